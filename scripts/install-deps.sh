@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when missing.
+# Safe to run twice. Set OGL_NO_LIBREOFFICE=1 to skip the office suite (the
+# round-trip tests through it are skipped then).
+set -e
+PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev libicu-dev libzip-dev zipcmp libpugixml-dev \
+libcli11-dev qt6-base-dev libgl-dev xvfb xauth clang libclang-rt-14-dev python3 python3-openpyxl python3-xlwt \
+libbenchmark-dev"
+if [ -z "$OGL_NO_LIBREOFFICE" ]; then
+  PKGS="$PKGS libreoffice-calc-nogui"
+fi
+missing=""
+for p in $PKGS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+if [ -n "$missing" ]; then
+  echo "install-deps: installing$missing"
+  SUDO=""
+  if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi

@@ -1,0 +1,36 @@
+// Windows-1251 text: every text inside the program is a std::string of
+// Windows-1251 bytes. Conversion happens only at the edges (workbook files,
+// the window, the terminal). A character the code page lacks becomes '?'.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ogl::cp1251 {
+
+// Conversions. Malformed UTF-8 sequences and lone surrogates become '?'.
+std::string from_utf8(std::string_view utf8);
+std::string to_utf8(std::string_view text);
+std::string from_utf16(std::u16string_view utf16);
+std::u16string to_utf16(std::string_view text);
+// The code point of one byte, and the byte of one code point ('?' when absent;
+// sets *found to false then, when given).
+char32_t to_unicode(unsigned char byte);
+unsigned char from_unicode(char32_t cp, bool* found = nullptr);
+
+// Byte classes of the code page.
+inline bool is_ascii_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_ascii_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Cyrillic capitals А..Я are bytes 192..223, small а..я 224..255; Ё is 168, ё 184.
+inline bool is_cyr_upper(unsigned char c) { return c >= 192 && c <= 223; }
+inline bool is_cyr_lower(unsigned char c) { return c >= 224; }
+
+// Upper-casing: ASCII letters, а..я to А..Я, ё to Ё and the other small
+// letters of the code page to their capitals; every other byte unchanged.
+unsigned char upper(unsigned char c);
+std::string upper(std::string_view text);
+unsigned char lower(unsigned char c);
+std::string lower(std::string_view text);
+
+}  // namespace ogl::cp1251

@@ -1,0 +1,87 @@
+// What the window keeps for the stages: the application folder, the mode, the
+// spreadsheet connection and the open workbooks, the issue list, the
+// composite rubrics, the rubric groups, the current issue's rows, the error
+// log, and the Ui port. One Session per running program; the stages take it
+// by reference.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "session/error_log.h"
+#include "session/records.h"
+#include "session/ui.h"
+#include "workbook/workbook.h"
+
+namespace ogl {
+
+// A failure that ends a stage; its message (Windows-1251) is shown to the user.
+class StageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The issue list of the window: one issue key per item, sorted
+// case-insensitively, with a selection.
+class IssueList {
+public:
+    void clear() { items_.clear(); selected_ = -1; }
+    void add(std::string key) { items_.push_back(std::move(key)); }
+    // Sorts ascending, ignoring letter case (the combo box's sorted mode).
+    void sort();
+    void select(int index) { selected_ = index; }
+    int selected() const { return selected_; }
+    const std::vector<std::string>& items() const { return items_; }
+    bool empty() const { return items_.empty(); }
+    int size() const { return static_cast<int>(items_.size()); }
+    const std::string& operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<std::string> items_;
+    int selected_ = -1;
+};
+
+// The four switches of the archive build.
+struct BuildSwitches {
+    bool make_bookmarks = true;  // "Закладки"
+    bool make_authors = true;    // "Авторский указатель"
+    bool make_rubriks = true;    // "Рубрикатор"
+    bool make_content = true;    // "Сквозное оглавление"
+};
+
+struct Session {
+    explicit Session(Ui& ui_port) : ui(&ui_port) {}
+
+    // The application folder; every file is addressed relative to it.
+    std::filesystem::path app_folder;
+    bool simple_mode = false;
+
+    // The spreadsheet connection and the open workbooks.
+    std::unique_ptr<wb::Application> excel_app;
+    std::shared_ptr<wb::Workbook> content_book;
+    std::shared_ptr<wb::Workbook> source_book;
+
+    IssueList edt_volumes;
+    bool chk_debug_mode = false;  // full (checking) format of the pages
+    BuildSwitches switches;
+
+    std::vector<std::string> composite_rubriks;
+    std::vector<rubriks_group_element> rubriks_groups;
+    std::vector<TMyContent> volume_content;
+
+    ErrorLog errors;
+    Ui* ui;
+
+    // app_folder / relative.
+    std::filesystem::path file(const std::filesystem::path& relative) const { return app_folder / relative; }
+    // Shorthand for errors.Add_Error.
+    void Add_Error(const std::string& year, const std::string& number, const std::string& page,
+                   const std::string& message) {
+        errors.Add_Error(year, number, page, message);
+    }
+};
+
+}  // namespace ogl

@@ -1,0 +1,50 @@
+// The port through which a stage talks to whoever runs it: the window or the
+// command line. Every text is Windows-1251.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ogl {
+
+class Ui {
+public:
+    enum class Bar { Global, Local };
+
+    virtual ~Ui() = default;
+    // The status bar's one text.
+    virtual void set_status(const std::string& text) = 0;
+    // Sets a progress bar up: minimum, maximum, position at the minimum, step 1.
+    virtual void progress_setup(Bar bar, int minimum, int maximum) = 0;
+    // One step of a progress bar.
+    virtual void progress_step(Bar bar) = 0;
+    // Sets a progress bar's position (used to put it at its maximum at the end).
+    virtual void progress_set(Bar bar, int position) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask_yes_no(const std::string& caption, const std::string& question) = 0;
+    // A warning with one OK button.
+    virtual void warn(const std::string& caption, const std::string& text) = 0;
+    // Lets the user choose workbooks to open, starting in a folder; empty when cancelled.
+    virtual std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder,
+                                                            bool multiple) = 0;
+    // Asks the preview to show a page.
+    virtual void show_page(const std::filesystem::path& file) = 0;
+    // Called between steps so a window can repaint; nothing for the command line.
+    virtual void process_events() {}
+};
+
+// A Ui that does nothing and answers no; for tests and headless runs.
+class NullUi : public Ui {
+public:
+    void set_status(const std::string&) override {}
+    void progress_setup(Bar, int, int) override {}
+    void progress_step(Bar) override {}
+    void progress_set(Bar, int) override {}
+    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+    void warn(const std::string&, const std::string&) override {}
+    std::vector<std::filesystem::path> choose_files(const std::filesystem::path&, bool) override { return {}; }
+    void show_page(const std::filesystem::path&) override {}
+};
+
+}  // namespace ogl

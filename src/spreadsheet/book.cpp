@@ -1,0 +1,412 @@
+#include "spreadsheet/book.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "common/collate.h"
+#include "common/cp1251.h"
+#include "common/lines.h"
+#include "spreadsheet/engine.h"
+#include "spreadsheet/xls/xls.h"
+#include "spreadsheet/xlsx/xlsx.h"
+
+namespace ogl::sheet {
+
+std::uint64_t hash_bytes(std::string_view bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// --------------------------------------------------------------- references
+
+namespace {
+
+bool is_name_char(unsigned char c) {
+    return cp1251::is_ascii_upper(c) || cp1251::is_ascii_lower(c) || cp1251::is_digit(c) || c == '_' || c == '.' ||
+           c == '\\' || c >= 192 || c == 168 || c == 184;
+}
+
+bool is_name_start(unsigned char c) {
+    return cp1251::is_ascii_upper(c) || cp1251::is_ascii_lower(c) || c == '_' || c == '\\' || c >= 192 || c == 168 ||
+           c == 184;
+}
+
+bool looks_like_a1(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && cp1251::is_ascii_upper(cp1251::upper(static_cast<unsigned char>(s[i])))) ++i;
+    if (i == 0 || i > 3) return false;
+    std::size_t j = i;
+    while (j < s.size() && cp1251::is_digit(static_cast<unsigned char>(s[j]))) ++j;
+    if (j == i || j != s.size()) return false;
+    // Column within XFD and a row number.
+    std::string letters = cp1251::upper(s.substr(0, i));
+    if (letters.size() == 3 && letters > "XFD") return false;
+    return true;
+}
+
+bool looks_like_r1c1(std::string_view s) {
+    // R, C, RC, R1, C1, R1C1 (case-insensitive).
+    std::string u = cp1251::upper(s);
+    std::size_t i = 0;
+    if (i < u.size() && u[i] == 'R') {
+        ++i;
+        while (i < u.size() && cp1251::is_digit(static_cast<unsigned char>(u[i]))) ++i;
+    }
+    if (i < u.size() && u[i] == 'C') {
+        ++i;
+        while (i < u.size() && cp1251::is_digit(static_cast<unsigned char>(u[i]))) ++i;
+    }
+    return i > 0 && i == u.size();
+}
+
+// Splits "Sheet!rest" (sheet possibly quoted with '' for a quote); a leading
+// "=" is skipped.
+std::pair<std::string, std::string_view> split_sheet(std::string_view ref) {
+    if (!ref.empty() && ref[0] == '=') ref.remove_prefix(1);
+    std::string sheet;
+    std::size_t i = 0;
+    if (!ref.empty() && ref[0] == '\'') {
+        i = 1;
+        while (true) {
+            if (i >= ref.size()) throw SheetError("bad reference: " + std::string(ref));
+            if (ref[i] == '\'') {
+                if (i + 1 < ref.size() && ref[i + 1] == '\'') {
+                    sheet.push_back('\'');
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            sheet.push_back(ref[i++]);
+        }
+        if (i >= ref.size() || ref[i] != '!') throw SheetError("bad reference: " + std::string(ref));
+    } else {
+        const auto bang = ref.rfind('!');
+        if (bang == std::string_view::npos) throw SheetError("reference without a sheet: " + std::string(ref));
+        sheet = std::string(ref.substr(0, bang));
+        i = bang;
+    }
+    if (sheet.empty()) throw SheetError("reference without a sheet: " + std::string(ref));
+    return {sheet, ref.substr(i + 1)};
+}
+
+std::pair<int, int> parse_r1c1_cell(std::string_view s, std::string_view whole) {
+    auto fail = [&] { return SheetError("bad R1C1 reference: " + std::string(whole)); };
+    std::size_t i = 0;
+    if (i >= s.size() || (s[i] != 'R' && s[i] != 'r')) throw fail();
+    ++i;
+    long row = 0;
+    const std::size_t r0 = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        row = row * 10 + (s[i] - '0');
+        if (row > Sheet::kMaxRows) throw fail();
+        ++i;
+    }
+    if (i == r0 || i >= s.size() || (s[i] != 'C' && s[i] != 'c')) throw fail();
+    ++i;
+    long col = 0;
+    const std::size_t c0 = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        col = col * 10 + (s[i] - '0');
+        if (col > Sheet::kMaxCols) throw fail();
+        ++i;
+    }
+    if (i == c0 || i != s.size() || row < 1 || col < 1) throw fail();
+    return {static_cast<int>(row), static_cast<int>(col)};
+}
+
+bool sheet_needs_quotes(std::string_view name) {
+    if (name.empty()) return true;
+    for (char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!is_name_char(c)) return true;
+    }
+    return cp1251::is_digit(static_cast<unsigned char>(name[0])) || looks_like_a1(name) || looks_like_r1c1(name);
+}
+
+std::string quoted_sheet(std::string_view name) {
+    if (!sheet_needs_quotes(name)) return std::string(name);
+    std::string out = "'";
+    for (char ch : name) {
+        if (ch == '\'') out += "''";
+        else out.push_back(ch);
+    }
+    out += "'";
+    return out;
+}
+
+}  // namespace
+
+bool is_valid_name(std::string_view name) {
+    if (name.empty() || name.size() > 255) return false;
+    if (!is_name_start(static_cast<unsigned char>(name[0]))) return false;
+    for (char ch : name)
+        if (!is_name_char(static_cast<unsigned char>(ch))) return false;
+    if (looks_like_a1(name) || looks_like_r1c1(name)) return false;
+    return true;
+}
+
+wb::Range parse_r1c1_reference(std::string_view ref) {
+    auto [sheet, rest] = split_sheet(ref);
+    wb::Range range;
+    range.sheet = sheet;
+    const auto colon = rest.find(':');
+    const auto a = parse_r1c1_cell(rest.substr(0, colon), ref);
+    auto b = a;
+    if (colon != std::string_view::npos) b = parse_r1c1_cell(rest.substr(colon + 1), ref);
+    range.first_row = std::min(a.first, b.first);
+    range.last_row = std::max(a.first, b.first);
+    range.first_col = std::min(a.second, b.second);
+    range.last_col = std::max(a.second, b.second);
+    return range;
+}
+
+wb::Range parse_a1_reference(std::string_view ref) {
+    auto [sheet, rest] = split_sheet(ref);
+    wb::Range range;
+    range.sheet = sheet;
+    const auto colon = rest.find(':');
+    const auto a = wb::parse_cell_address(rest.substr(0, colon));
+    auto b = a;
+    if (colon != std::string_view::npos) b = wb::parse_cell_address(rest.substr(colon + 1));
+    range.first_row = std::min(a.first, b.first);
+    range.last_row = std::max(a.first, b.first);
+    range.first_col = std::min(a.second, b.second);
+    range.last_col = std::max(a.second, b.second);
+    return range;
+}
+
+std::string r1c1_reference(const wb::Range& r) {
+    std::string out = "=" + quoted_sheet(r.sheet) + "!R" + std::to_string(r.first_row) + "C" +
+                      std::to_string(r.first_col);
+    if (r.first_row != r.last_row || r.first_col != r.last_col)
+        out += ":R" + std::to_string(r.last_row) + "C" + std::to_string(r.last_col);
+    return out;
+}
+
+std::string a1_reference(const wb::Range& r) {
+    auto abs = [](int row, int col) { return "$" + wb::column_letters(col) + "$" + std::to_string(row); };
+    std::string out = quoted_sheet(r.sheet) + "!" + abs(r.first_row, r.first_col);
+    if (r.first_row != r.last_row || r.first_col != r.last_col) out += ":" + abs(r.last_row, r.last_col);
+    return out;
+}
+
+// --------------------------------------------------------------------- book
+
+wb::Worksheet& Book::worksheet(std::string_view name) {
+    Sheet* s = find_sheet(name);
+    if (!s) throw SheetError("Лист \"" + std::string(name) + "\" не найден в книге " + path_.filename().string());
+    return *s;
+}
+
+Sheet* Book::find_sheet(std::string_view name) {
+    for (auto& s : sheets_)
+        if (s->name() == name) return s.get();
+    // Spreadsheet applications find sheets without regard to letter case.
+    for (auto& s : sheets_)
+        if (cp1251::upper(s->name()) == cp1251::upper(name)) return s.get();
+    return nullptr;
+}
+
+const Sheet* Book::find_sheet(std::string_view name) const { return const_cast<Book*>(this)->find_sheet(name); }
+
+std::vector<std::string> Book::sheet_names() const {
+    std::vector<std::string> out;
+    for (const auto& s : sheets_) out.push_back(s->name());
+    return out;
+}
+
+Sheet& Book::add_sheet(std::string name) {
+    if (find_sheet(name)) throw SheetError("a sheet named \"" + name + "\" already exists");
+    sheets_.push_back(std::make_unique<Sheet>(this, std::move(name)));
+    modified_ = true;
+    return *sheets_.back();
+}
+
+wb::DefinedName Book::name_item(int index) const {
+    if (index < 1 || index > name_count()) throw SheetError("name index out of range: " + std::to_string(index));
+    const Name& n = names_[static_cast<std::size_t>(index - 1)];
+    return wb::DefinedName{n.name, n.range ? r1c1_reference(*n.range) : "=" + n.formula};
+}
+
+namespace {
+bool same_name(std::string_view a, std::string_view b) { return cp1251::upper(a) == cp1251::upper(b); }
+}  // namespace
+
+void Book::delete_name(std::string_view name) {
+    auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name); });
+    if (it == names_.end()) throw SheetError("no defined name \"" + std::string(name) + "\"");
+    names_.erase(it);
+    modified_ = true;
+}
+
+void Book::set_name(Name name) {
+    auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name.name); });
+    if (it != names_.end()) names_.erase(it);
+    // Names are listed in case-insensitive alphabetical order.
+    const std::string key = cp1251::upper(name.name);
+    auto pos = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return cp1251::upper(n.name) > key; });
+    names_.insert(pos, std::move(name));
+    modified_ = true;
+}
+
+void Book::add_name(std::string_view name, std::string_view r1c1_reference_text) {
+    if (!is_valid_name(name)) throw SheetError("недопустимое имя: \"" + std::string(name) + "\"");
+    wb::Range range = parse_r1c1_reference(r1c1_reference_text);
+    if (!find_sheet(range.sheet)) throw SheetError("Лист \"" + range.sheet + "\" не найден");
+    set_name(Name{std::string(name), range, {}});
+}
+
+wb::Range Book::name_range(std::string_view name) const {
+    for (const auto& n : names_) {
+        if (!same_name(n.name, name)) continue;
+        if (!n.range) throw SheetError("имя \"" + std::string(name) + "\" не ссылается на диапазон");
+        return *n.range;
+    }
+    throw SheetError("имя \"" + std::string(name) + "\" не определено");
+}
+
+// ----------------------------------------------------------------- file i/o
+
+namespace {
+
+Book::FileStamp stamp_of(const std::filesystem::path& path, std::uint64_t hash) {
+    Book::FileStamp st;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return st;
+    const auto mtime = std::filesystem::last_write_time(path, ec);
+    if (ec) return st;
+    st.known = true;
+    st.size = size;
+    st.mtime_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(mtime.time_since_epoch()).count();
+    st.hash = hash;
+    return st;
+}
+
+// Whether the file on disk is no longer what the engine last loaded or saved.
+bool changed_on_disk(const std::filesystem::path& path, const Book::FileStamp& st) {
+    if (!st.known) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    const auto now = stamp_of(path, 0);
+    if (now.known && now.size == st.size && now.mtime_ns == st.mtime_ns) return false;
+    try {
+        return hash_bytes(read_file(path)) != st.hash;
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+}  // namespace
+
+std::string Book::to_bytes() const {
+    return format_ == FileFormat::Xls ? xls::save(*this) : xlsx::save(*this);
+}
+
+void Book::save_as(const std::filesystem::path& path, FileFormat format) {
+    format_ = format;
+    const std::string bytes = to_bytes();
+    try {
+        write_file_atomic(path, bytes);
+    } catch (const FileWriteError& e) {
+        throw SheetError(e.what());
+    }
+    path_ = path;
+    stamp = stamp_of(path, hash_bytes(bytes));
+    modified_ = false;
+}
+
+void Book::save() {
+    if (path_.empty()) throw SheetError("the workbook has no file name");
+    if (changed_on_disk(path_, stamp))
+        throw SheetError("Файл " + path_.string() +
+                         " изменён другой программой после открытия; книга не сохранена, обе версии целы");
+    const std::string bytes = to_bytes();
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) {
+        const std::filesystem::path bak = path_.string() + ".bak";
+        std::filesystem::copy_file(path_, bak, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) throw SheetError("Не могу сохранить копию " + bak.string() + ": " + ec.message());
+    }
+    try {
+        write_file_atomic(path_, bytes);
+    } catch (const FileWriteError& e) {
+        throw SheetError(e.what());
+    }
+    stamp = stamp_of(path_, hash_bytes(bytes));
+    modified_ = false;
+}
+
+bool Book::refresh() {
+    if (modified_ || path_.empty() || !changed_on_disk(path_, stamp)) return false;
+    reload_from_disk();
+    return true;
+}
+
+void Book::reload_from_disk() {
+    std::unique_ptr<Book> fresh = open_book(path_);
+    // Sheets keep a pointer to their book: move them over and re-point them.
+    sheets_.clear();
+    for (auto& s : fresh->sheets_) {
+        auto copy = std::make_unique<Sheet>(this, s->name());
+        *copy = std::move(*s);
+        copy->set_book(this);
+        sheets_.push_back(std::move(copy));
+    }
+    names_ = std::move(fresh->names_);
+    format_ = fresh->format_;
+    format_state = std::move(fresh->format_state);
+    stamp = fresh->stamp;
+    modified_ = false;
+}
+
+// ------------------------------------------------------------------- engine
+
+std::unique_ptr<Book> load_book(const std::filesystem::path& path, const std::string& bytes) {
+    auto book = std::make_unique<Book>(path);
+    if (xls::looks_like(bytes)) {
+        book->set_format(FileFormat::Xls);
+        xls::load(*book, bytes);
+    } else if (xlsx::looks_like(bytes)) {
+        book->set_format(FileFormat::Xlsx);
+        xlsx::load(*book, bytes);
+    } else {
+        throw SheetError("Файл " + path.string() + " не является книгой Excel (.xls или .xlsx)");
+    }
+    book->mark_saved();
+    return book;
+}
+
+std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден: " + path.string());
+    std::string bytes;
+    try {
+        bytes = read_file(path);
+    } catch (const std::exception& e) {
+        throw SheetError(std::string("Не могу прочитать файл ") + path.string());
+    }
+    auto book = load_book(path, bytes);
+    book->stamp = stamp_of(path, hash_bytes(bytes));
+    return book;
+}
+
+std::shared_ptr<wb::Workbook> Engine::open(const std::filesystem::path& path) {
+    std::shared_ptr<wb::Workbook> book = open_book(path);
+    open_.push_back(book);
+    return book;
+}
+
+void Engine::close(const std::shared_ptr<wb::Workbook>& book) {
+    open_.erase(std::remove(open_.begin(), open_.end(), book), open_.end());
+}
+
+}  // namespace ogl::sheet

@@ -1,0 +1,188 @@
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "spreadsheet/book.h"
+
+namespace ogl::sheet {
+
+void Sheet::touch() {
+    if (book_) book_->mark_modified();
+}
+
+const Cell* Sheet::cell(int row, int col) const {
+    if (row < 1 || col < 1 || row > static_cast<int>(rows_.size())) return nullptr;
+    const auto& r = rows_[static_cast<std::size_t>(row - 1)];
+    if (col > static_cast<int>(r.size())) return nullptr;
+    return &r[static_cast<std::size_t>(col - 1)];
+}
+
+void Sheet::set_cell(int row, int col, Cell c) {
+    if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
+        throw SheetError("cell outside the sheet: row " + std::to_string(row) + ", column " + std::to_string(col));
+    if (row > static_cast<int>(rows_.size())) {
+        if (c.value.is_empty() && c.style == 0) return;
+        rows_.resize(static_cast<std::size_t>(row));
+    }
+    auto& r = rows_[static_cast<std::size_t>(row - 1)];
+    if (col > static_cast<int>(r.size())) {
+        if (c.value.is_empty() && c.style == 0) return;
+        r.resize(static_cast<std::size_t>(col));
+    }
+    r[static_cast<std::size_t>(col - 1)] = std::move(c);
+}
+
+void Sheet::set_value(int row, int col, wb::Value value) {
+    const Cell* old = cell(row, col);
+    Cell c;
+    c.style = old ? old->style : 0;
+    c.value = std::move(value);
+    set_cell(row, col, std::move(c));
+}
+
+wb::Range Sheet::used_range() const {
+    int last_row = 0;
+    int last_col = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const auto& row = rows_[r];
+        for (std::size_t c = row.size(); c > 0; --c) {
+            if (!row[c - 1].value.is_empty()) {
+                last_row = static_cast<int>(r + 1);
+                last_col = std::max(last_col, static_cast<int>(c));
+                break;
+            }
+        }
+    }
+    wb::Range range;
+    range.sheet = name_;
+    range.last_row = std::max(1, last_row);
+    range.last_col = std::max(1, last_col);
+    return range;
+}
+
+wb::Range Sheet::range(std::string_view address) const {
+    const auto [row, col] = wb::parse_cell_address(address);
+    return wb::Range{name_, row, col, row, col};
+}
+
+wb::Range Sheet::range(std::string_view first, std::string_view last) const {
+    auto [r1, c1] = wb::parse_cell_address(first);
+    auto [r2, c2] = wb::parse_cell_address(last);
+    return wb::Range{name_, std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+}
+
+wb::Block Sheet::read(const wb::Range& range) const {
+    if (range.first_row < 1 || range.first_col < 1 || range.last_row < range.first_row ||
+        range.last_col < range.first_col || range.last_row > kMaxRows || range.last_col > kMaxCols)
+        throw SheetError("range outside the sheet " + name_);
+    wb::Block block(range.row_count(), range.col_count());
+    const int stop_row = std::min(range.last_row, static_cast<int>(rows_.size()));
+    for (int r = range.first_row; r <= stop_row; ++r) {
+        const auto& row = rows_[static_cast<std::size_t>(r - 1)];
+        const int stop_col = std::min(range.last_col, static_cast<int>(row.size()));
+        for (int c = range.first_col; c <= stop_col; ++c)
+            block.at(r - range.first_row + 1, c - range.first_col + 1) = row[static_cast<std::size_t>(c - 1)].value;
+    }
+    return block;
+}
+
+void Sheet::write(int row, int col, const wb::Block& block) {
+    if (row < 1 || col < 1 || row + block.rows() - 1 > kMaxRows || col + block.cols() - 1 > kMaxCols)
+        throw SheetError("block outside the sheet " + name_);
+    for (int r = 1; r <= block.rows(); ++r)
+        for (int c = 1; c <= block.cols(); ++c) set_value(row + r - 1, col + c - 1, block.at(r, c));
+    touch();
+}
+
+void Sheet::clear() {
+    rows_.clear();
+    touch();
+}
+
+namespace {
+
+// One cell's sort key: numbers (and texts that are whole 32-bit numbers)
+// first by value, then other texts by collation, empty cells last.
+struct Key {
+    int cls = 2;  // 0 number, 1 text, 2 empty
+    double number = 0;
+    const std::string* text = nullptr;
+};
+
+bool whole_number_text(const std::string& s, double& out) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == s.size() || s.size() - i > 11) return false;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9') return false;
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<double>(v);
+    return true;
+}
+
+Key key_of(const Cell* cell) {
+    Key k;
+    if (!cell || cell->value.is_empty()) return k;
+    if (cell->value.is_number()) {
+        k.cls = 0;
+        k.number = cell->value.number_value();
+        return k;
+    }
+    const std::string& t = cell->value.text_value();
+    if (t.empty()) return k;
+    if (whole_number_text(t, k.number)) {
+        k.cls = 0;
+        return k;
+    }
+    k.cls = 1;
+    k.text = &t;
+    return k;
+}
+
+int compare_keys(const Key& a, const Key& b) {
+    if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
+    if (a.cls == 0) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a.cls == 1) return collate_compare(*a.text, *b.text);
+    return 0;
+}
+
+}  // namespace
+
+void Sheet::sort(const wb::SortSpec& spec) {
+    const int keys[3] = {spec.key1, spec.key2, spec.key3};
+    const std::size_t first = spec.header ? 1 : 0;
+    const wb::Range used = used_range();
+    const std::size_t last = std::min(rows_.size(), static_cast<std::size_t>(used.last_row));
+    if (last <= first + 1) {
+        touch();
+        return;
+    }
+    struct Item {
+        std::size_t row;
+        Key k[3];
+    };
+    std::vector<Item> items;
+    items.reserve(last - first);
+    for (std::size_t r = first; r < last; ++r) {
+        Item it{r, {}};
+        for (int i = 0; i < 3; ++i)
+            if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
+        items.push_back(it);
+    }
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (keys[i] <= 0) continue;
+            const int c = compare_keys(a.k[i], b.k[i]);
+            if (c != 0) return c < 0;
+        }
+        return false;
+    });
+    std::vector<std::vector<Cell>> sorted;
+    sorted.reserve(items.size());
+    for (const auto& it : items) sorted.push_back(std::move(rows_[it.row]));
+    for (std::size_t i = 0; i < sorted.size(); ++i) rows_[first + i] = std::move(sorted[i]);
+    touch();
+}
+
+}  // namespace ogl::sheet

@@ -1,0 +1,184 @@
+// The spreadsheet interface the stages code against: connect, show, open,
+// close, save, worksheet by name, used range and ranges, block read and
+// write, clear, sort with three keys, and the workbook's defined names.
+//
+// Nothing here knows a file format; the embedded engine (spreadsheet/)
+// implements it. Every operation may throw SheetError with a clear message;
+// the stages translate it into their own message where they say so.
+//
+// Texts are Windows-1251 bytes. Rows and columns count from 1.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ogl::wb {
+
+class SheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One cell's value: empty, a text or a number.
+class Value {
+public:
+    enum class Kind : std::uint8_t { Empty, Text, Number };
+
+    Value() = default;
+    static Value text(std::string t) { Value v; v.kind_ = Kind::Text; v.text_ = std::move(t); return v; }
+    static Value number(double n) { Value v; v.kind_ = Kind::Number; v.number_ = n; return v; }
+
+    Kind kind() const { return kind_; }
+    bool is_empty() const { return kind_ == Kind::Empty; }
+    bool is_text() const { return kind_ == Kind::Text; }
+    bool is_number() const { return kind_ == Kind::Number; }
+    const std::string& text_value() const { return text_; }
+    double number_value() const { return number_; }
+
+    // The value as text: a text unchanged, a whole number in plain decimal
+    // ("12", "1995"), another number in its shortest exact decimal form with
+    // ".", empty as "".
+    std::string as_text() const;
+
+    friend bool operator==(const Value& a, const Value& b) {
+        return a.kind_ == b.kind_ && a.text_ == b.text_ && a.number_ == b.number_;
+    }
+
+private:
+    Kind kind_ = Kind::Empty;
+    double number_ = 0;
+    std::string text_;
+};
+
+// Shortest exact decimal form of a number ("12", "0.1", "-3.5", "1e+20").
+std::string number_to_text(double n);
+
+// A rectangular block of values, rows and columns from 1.
+class Block {
+public:
+    Block() = default;
+    Block(int rows, int cols) : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows) * cols) {}
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    Value& at(int r, int c) { return cells_[index(r, c)]; }
+    const Value& at(int r, int c) const { return cells_[index(r, c)]; }
+    // The cell as text (Value::as_text); "" outside the block.
+    std::string text(int r, int c) const {
+        if (r < 1 || c < 1 || r > rows_ || c > cols_) return {};
+        return at(r, c).as_text();
+    }
+    void set_text(int r, int c, std::string t) { at(r, c) = Value::text(std::move(t)); }
+    void set_number(int r, int c, double n) { at(r, c) = Value::number(n); }
+
+private:
+    std::size_t index(int r, int c) const {
+        if (r < 1 || c < 1 || r > rows_ || c > cols_) throw SheetError("cell outside the block");
+        return static_cast<std::size_t>(r - 1) * cols_ + (c - 1);
+    }
+    int rows_ = 0;
+    int cols_ = 0;
+    std::vector<Value> cells_;
+};
+
+// A range of one worksheet.
+struct Range {
+    std::string sheet;
+    int first_row = 1;
+    int first_col = 1;
+    int last_row = 1;
+    int last_col = 1;
+
+    int row_count() const { return last_row - first_row + 1; }
+    int col_count() const { return last_col - first_col + 1; }
+};
+
+// "A1" -> (1, 1); "$G$41" -> (41, 7). Throws SheetError on a bad address.
+std::pair<int, int> parse_cell_address(std::string_view address);
+// (41, 7) -> "G41".
+std::string cell_address(int row, int col);
+// Column number -> letters: 1 -> "A", 27 -> "AA".
+std::string column_letters(int col);
+
+// One key of a sort: a column (1-based).
+struct SortSpec {
+    int key1 = 0;       // column of the first key; 0 = none
+    int key2 = 0;
+    int key3 = 0;
+    bool header = false;  // row 1 stays in place
+};
+
+class Worksheet {
+public:
+    virtual ~Worksheet() = default;
+    virtual std::string name() const = 0;
+    // From A1 to the last row and column holding a value; a sheet with no
+    // value is the single cell A1.
+    virtual Range used_range() const = 0;
+    // A range by one address ("D1") or two corners ("A2", "G41").
+    virtual Range range(std::string_view address) const = 0;
+    virtual Range range(std::string_view first, std::string_view last) const = 0;
+    // The values of a range, as a block from (1, 1).
+    virtual Block read(const Range& range) const = 0;
+    // Convenience: the used range read as one block.
+    Block read_used() const { return read(used_range()); }
+    // Writes a block with its top-left at (row, col). Texts stay texts,
+    // numbers stay numbers; an empty value empties the cell.
+    virtual void write(int row, int col, const Block& block) = 0;
+    // Empties every cell (values and formats).
+    virtual void clear() = 0;
+    // Sorts the rows (all columns moving together), ascending on up to three keys.
+    virtual void sort(const SortSpec& spec) = 0;
+};
+
+// A workbook-level defined name.
+struct DefinedName {
+    std::string name;
+    // The reference as an R1C1 formula, "=Содержание!R2C1:R41C7".
+    std::string reference;
+};
+
+class Workbook {
+public:
+    virtual ~Workbook() = default;
+    virtual std::filesystem::path path() const = 0;
+    // The worksheet of that name; throws SheetError when there is none.
+    virtual Worksheet& worksheet(std::string_view name) = 0;
+    virtual std::vector<std::string> sheet_names() const = 0;
+
+    // Defined names, listed in case-insensitive alphabetical order.
+    virtual int name_count() const = 0;
+    virtual DefinedName name_item(int index) const = 0;  // 1-based
+    virtual void delete_name(std::string_view name) = 0;
+    // Adds (or replaces) a name; reference in R1C1 form ("=Лист!R2C1:R41C7").
+    // Throws SheetError for a name a spreadsheet would refuse.
+    virtual void add_name(std::string_view name, std::string_view r1c1_reference) = 0;
+    // The range a defined name refers to; throws SheetError when unknown.
+    virtual Range name_range(std::string_view name) const = 0;
+
+    // Saves in place, in the file's own format.
+    virtual void save() = 0;
+    // Re-reads the file when it changed on disk and the copy in memory has no
+    // unsaved changes; returns true when it re-read.
+    virtual bool refresh() = 0;
+    virtual bool modified() const = 0;
+};
+
+// The spreadsheet connection: opens workbooks.
+class Application {
+public:
+    virtual ~Application() = default;
+    // Opens a workbook; throws SheetError when it cannot.
+    virtual std::shared_ptr<Workbook> open(const std::filesystem::path& path) = 0;
+    // Closes a workbook without saving.
+    virtual void close(const std::shared_ptr<Workbook>& book) = 0;
+    virtual int open_count() const = 0;
+};
+
+}  // namespace ogl::wb

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/collate.h"
+#include "common/cp1251.h"
+#include "common/lines.h"
+
+namespace cp = ogl::cp1251;
+
+namespace {
+// UTF-8 bytes of a u8 literal (narrow literals in this program are Windows-1251).
+std::string u8s(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+}  // namespace
+
+TEST(Cp1251, NarrowLiteralsAreWindows1251) {
+    EXPECT_EQ(std::string("Ая№"), std::string("\xC0\xFF\xB9"));
+}
+
+TEST(Cp1251, Conversions) {
+    struct Case {
+        std::string utf8;
+        std::string cp1251;
+    };
+    const Case cases[] = {
+        {u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"), "Ёлка «ПЕТРОВ» — №5 ё"},
+        {u8s(u8"plain"), "plain"},
+        {u8s(u8"日本"), "??"},          // outside the code page
+        {u8s(u8"a😀b"), "a?b"},         // outside the BMP
+        {std::string("\xC3\x28"), "?("},  // malformed UTF-8
+    };
+    for (const auto& c : cases) EXPECT_EQ(cp::from_utf8(c.utf8), c.cp1251) << c.utf8;
+    EXPECT_EQ(cp::to_utf8("Ёлка «ПЕТРОВ» — №5 ё"), u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"));
+    EXPECT_EQ(cp::from_utf16(u"Щи\u4E00"), "Щи?");
+    EXPECT_EQ(cp::from_utf16(std::u16string(1, char16_t(0xD800))), "?");
+    EXPECT_EQ(cp::to_utf16("Щи"), u"Щи");
+    // Every defined byte survives the round trip through UTF-8 and UTF-16.
+    for (int b = 1; b < 256; ++b) {
+        if (b == 0x98) continue;
+        const std::string s(1, static_cast<char>(b));
+        EXPECT_EQ(cp::from_utf8(cp::to_utf8(s)), s) << b;
+        EXPECT_EQ(cp::from_utf16(cp::to_utf16(s)), s) << b;
+    }
+}
+
+TEST(Cp1251, UpperAndClasses) {
+    EXPECT_EQ(cp::upper("петров ёж abc Ж1"), "ПЕТРОВ ЁЖ ABC Ж1");
+    EXPECT_EQ(cp::lower("ПЕТРОВ ЁЖ"), "петров ёж");
+    EXPECT_TRUE(cp::is_cyr_upper(static_cast<unsigned char>('А')));
+    EXPECT_TRUE(cp::is_cyr_upper(static_cast<unsigned char>('Я')));
+    EXPECT_FALSE(cp::is_cyr_upper(static_cast<unsigned char>('а')));
+    EXPECT_TRUE(cp::is_cyr_lower(static_cast<unsigned char>('я')));
+    EXPECT_FALSE(cp::is_cyr_upper(static_cast<unsigned char>('Ё')));
+}
+
+TEST(Collate, RussianCaseInsensitive) {
+    EXPECT_EQ(ogl::collate_compare("физика", "Физика"), 0);
+    EXPECT_LT(ogl::collate_compare("Автор", "бета"), 0);
+    EXPECT_LT(ogl::collate_compare("ежик", "ёлка"), 0);
+    EXPECT_LT(ogl::collate_compare("ёлка", "жук"), 0);
+    EXPECT_LT(ogl::collate_compare("Яблоко", "яблоня"), 0);
+}
+
+TEST(LineList, WritesCrLfAfterEveryLineAtomically) {
+    const auto dir = std::filesystem::temp_directory_path() / "ogl_lines_test";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "out.htm";
+    ogl::LineList list;
+    list.add("<ul>");
+    list.add("Привет");
+    list.save(file);
+    EXPECT_EQ(ogl::read_file(file), "<ul>\r\n\xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    ogl::LineList empty;
+    empty.save(file);
+    EXPECT_EQ(ogl::read_file(file), "");
+    EXPECT_THROW(list.save(dir / "missing" / "x.htm"), ogl::FileWriteError);
+    std::filesystem::remove_all(dir);
+}
