@@ -1,0 +1,52 @@
+#include "issue/load_volume.h"
+
+#include "common/format.h"
+#include "session/session.h"
+#include "workbook/layout.h"
+
+namespace ogl {
+
+ContentElement::ContentElement(std::string rubric_, std::string author_, std::string title_, std::string page_,
+                               std::string link_, std::string number_, std::string year_)
+    : rubric(std::move(rubric_)),
+      author(std::move(author_)),
+      title(std::move(title_)),
+      page(std::move(page_)),
+      link(std::move(link_)),
+      number(std::move(number_)),
+      year(std::move(year_)) {
+    if (year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber) {
+        file_key = layout::kDoubleIssueFileKey;
+        number_label = layout::kDoubleIssueLabel;
+    } else {
+        file_key = Format("%s_%s", {year, number});
+        number_label = number;
+    }
+}
+
+ContentElement::ContentElement(const TMyContent& row)
+    : ContentElement(row.rubric, row.author, row.title, row.page, row.link, row.number, row.year) {}
+
+void Load_Volume(Session& session, const std::string& key) {
+    if (!session.content_book) throw wb::SheetError("Книга с оглавлением не открыта");
+    wb::Worksheet& sheet = session.content_book->worksheet(layout::kContents);
+    const wb::Range range = session.content_book->name_range(layout::issue_range_name(key));
+    // The name covers the issue's rows; read them in one block on "Содержание".
+    wb::Range rows{sheet.name(), range.first_row, 1, range.last_row, 7};
+    const wb::Block block = sheet.read(rows);
+
+    std::vector<TMyContent> content(static_cast<std::size_t>(block.rows()));
+    for (int r = 1; r <= block.rows(); ++r) {
+        TMyContent& row = content[static_cast<std::size_t>(r - 1)];
+        row.rubric = block.text(r, layout::kColRubric);
+        row.author = block.text(r, layout::kColAuthor);
+        row.title = block.text(r, layout::kColTitle);
+        row.page = block.text(r, layout::kColPage);
+        row.link = block.text(r, layout::kColLink);
+        row.number = block.text(r, layout::kColNumber);
+        row.year = block.text(r, layout::kColYear);
+    }
+    session.volume_content = std::move(content);
+}
+
+}  // namespace ogl

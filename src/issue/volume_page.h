@@ -1,0 +1,37 @@
+// The HTML of one issue's contents: the bookmarks file of the issue, or the
+// issue's section of the cumulative contents page; and the writing of the
+// bookmarks files of every issue of the list.
+#pragma once
+
+#include <string>
+
+#include "common/lines.h"
+#include "issue/volume_tree.h"
+#include "session/records.h"
+
+namespace ogl {
+
+struct Session;
+
+// The text of one entry. `group` is the composite rubric of the node (empty
+// outside a composite rubric), `level` the node's level; `debug` selects the
+// full checking format, otherwise archive_mode picks the coloured (cumulative
+// page) or plain (bookmarks file) reader format.
+std::string Entry_Text(const TMyContent& row, const std::string& group, int level, bool archive_mode, bool debug);
+
+// Appends the lines of the issue in session.volume_content, arranged by
+// `tree` (from Build_Volume_Tree), to `out`. archive_mode false: a bookmarks
+// file (style-sheet line, nested lists). archive_mode true: a section of the
+// cumulative page (heading with anchor "nomer_" + file key, cover picture
+// from face/ when it exists, entries linking into year/filekey.djvu).
+// Uses session.chk_debug_mode for the checking format and session.app_folder
+// to look for the cover.
+void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool archive_mode, LineList& out);
+
+// The bookmarks file of every issue of session.edt_volumes:
+// app_folder/bookmarks/<file key>.htm, each written in one piece. An issue
+// whose file key is not safe as a file name is skipped and reported. Does
+// nothing but set the status "Готово" when no contents workbook is open.
+void Local_Content_Create(Session& session);
+
+}  // namespace ogl
