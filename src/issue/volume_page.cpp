@@ -8,10 +8,7 @@
 #include "session/session.h"
 #include "workbook/layout.h"
 
-#if __has_include("index/reference_lists.h")
 #include "index/reference_lists.h"
-#define OGL_HAVE_REFERENCE_LISTS 1
-#endif
 
 namespace ogl {
 
@@ -130,16 +127,7 @@ void Local_Content_Create(Session& session) {
         ui.set_status("Готово");
         return;
     }
-#ifdef OGL_HAVE_REFERENCE_LISTS
     Load_Composite_Rubriks(session);
-#else
-    {
-        // Until the reference lists are in place: column A of "Сборные рубрики".
-        const wb::Block block = session.content_book->worksheet(layout::kCompositeRubriks).read_used();
-        session.composite_rubriks.clear();
-        for (int r = 1; r <= block.rows(); ++r) session.composite_rubriks.push_back(block.text(r, 1));
-    }
-#endif
 
     std::error_code ec;
     std::filesystem::create_directories(session.file("bookmarks"), ec);
