@@ -32,3 +32,72 @@ inline std::vector<TMyContent> make_rows(const std::vector<Row>& rows) {
 }
 
 }  // namespace ogl::test
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "session/ui.h"
+#include "spreadsheet/book.h"
+
+namespace ogl::test {
+
+// A fresh, empty folder for one test, removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        static int counter = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("ogl-issue-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Remembers every status text.
+class RecordingUi : public NullUi {
+public:
+    void set_status(const std::string& text) override { statuses.push_back(text); }
+    std::vector<std::string> statuses;
+};
+
+// A contents workbook in memory: "Содержание" with a header row and the
+// given rows (seven columns, texts), one issue range name per run of equal
+// year and number, and "Сборные рубрики" with the given names.
+inline std::shared_ptr<sheet::Book> make_book(const std::vector<Row>& rows,
+                                              const std::vector<std::string>& composites = {}) {
+    auto book = std::make_shared<sheet::Book>();
+    sheet::Sheet& contents = book->add_sheet("Содержание");
+    contents.set_value(1, 1, wb::Value::text("Рубрика"));
+    int r = 2;
+    for (const Row& row : rows) {
+        const std::string cells[] = {row.rubric, row.author, row.title, row.page, row.link, row.number, row.year};
+        for (int c = 0; c < 7; ++c)
+            if (!cells[c].empty()) contents.set_value(r, c + 1, wb::Value::text(cells[c]));
+        ++r;
+    }
+    int first = 2;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool last = i + 1 == rows.size() || rows[i + 1].year != rows[i].year ||
+                          rows[i + 1].number != rows[i].number;
+        if (!last) continue;
+        const int row_no = static_cast<int>(i) + 2;
+        book->set_name(sheet::Name{"vol_" + rows[i].year + "_" + rows[i].number,
+                                   wb::Range{"Содержание", first, 1, row_no, 7}, ""});
+        first = row_no + 1;
+    }
+    sheet::Sheet& comp = book->add_sheet("Сборные рубрики");
+    for (std::size_t i = 0; i < composites.size(); ++i)
+        comp.set_value(static_cast<int>(i) + 1, 1, wb::Value::text(composites[i]));
+    return book;
+}
+
+}  // namespace ogl::test
