@@ -1,0 +1,327 @@
+#include "archive/all_authors.h"
+
+#include <array>
+
+#include "archive/page_parts.h"
+#include "common/format.h"
+#include "common/lines.h"
+#include "workbook/layout.h"
+
+namespace ogl {
+
+namespace {
+
+using archive::check_row;
+using archive::int_cell;
+
+constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
+constexpr const char* kTableStart =
+    "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
+constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
+constexpr unsigned char kFirstLetter = 192;  // "А"
+constexpr unsigned char kLastLetter = 223;   // "Я"
+constexpr unsigned char kOtherLetter = 218;  // "Ъ" collects every other initial
+
+struct index_element {
+    std::string author;
+    int content_row = 0;
+};
+
+struct authors_element {
+    std::string author;
+    int first_row = 0;
+    int row_count = 0;
+    std::string triplet;
+    std::string surname;
+};
+
+struct triplets_element {
+    std::string triplet;
+    int first_row = 0;
+    int row_count = 0;
+    std::string letter;
+    int nav_column = 0;
+};
+
+struct Tables {
+    std::vector<TMyContent> contents;
+    std::vector<index_element> authors;
+    std::vector<authors_element> summary;
+    std::vector<triplets_element> triplets;
+};
+
+wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
+    wb::Block block = sheet.read_used();
+    ui.progress_setup(Ui::Bar::Local, 0, block.rows());
+    ui.set_status(status);
+    return block;
+}
+
+Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
+            wb::Worksheet& triplets) {
+    Tables t;
+    {
+        const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
+        t.contents = archive::load_contents(b);
+        for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
+    }
+    {
+        const wb::Block b = load_sheet(ui, authors, "Загрузка листа \"Авторы\"...");
+        t.authors.resize(static_cast<std::size_t>(b.rows()) + 1);
+        for (int r = 1; r <= b.rows(); ++r) {
+            ui.progress_step(Ui::Bar::Local);
+            auto& e = t.authors[static_cast<std::size_t>(r)];
+            e.author = b.text(r, 1);
+            e.content_row = int_cell(b, r, 2);
+        }
+    }
+    {
+        const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Авторы (свод)\"...");
+        t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
+        for (int r = 1; r <= b.rows(); ++r) {
+            ui.progress_step(Ui::Bar::Local);
+            auto& e = t.summary[static_cast<std::size_t>(r)];
+            e.author = b.text(r, 1);
+            e.first_row = int_cell(b, r, 2);
+            e.row_count = int_cell(b, r, 3);
+            e.triplet = b.text(r, 4);
+            e.surname = b.text(r, 5);
+        }
+    }
+    {
+        const wb::Block b = load_sheet(ui, triplets, "Загрузка листа \"Триплеты\"...");
+        t.triplets.resize(static_cast<std::size_t>(b.rows()) + 1);
+        for (int r = 1; r <= b.rows(); ++r) {
+            ui.progress_step(Ui::Bar::Local);
+            auto& e = t.triplets[static_cast<std::size_t>(r)];
+            e.triplet = b.text(r, 1);
+            e.first_row = int_cell(b, r, 2);
+            e.row_count = int_cell(b, r, 3);
+            e.letter = b.text(r, 4);
+            if (e.letter.empty()) throw archive::DataError("empty letter of a triplet");
+            const unsigned char code = static_cast<unsigned char>(e.letter[0]);
+            // Latin letters, digits, "Ё", small letters and the like all go
+            // under "Ъ".
+            if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
+        }
+    }
+    return t;
+}
+
+unsigned char letter_code(const triplets_element& t) { return static_cast<unsigned char>(t.letter[0]); }
+
+// Nearest whole number to n * k / 7 (never halfway: the denominator is 7).
+int nearest_seventh(int n, int k) { return (2 * n * k + 7) / 14; }
+
+// Labels of the navigation cells: for each letter code 192..223, string 0
+// the presence mark and strings 1..7 the cells' labels.
+using LabelTable = std::array<std::array<std::string, 8>, 32>;
+
+std::string& label_of(LabelTable& labels, unsigned char code, int column) {
+    return labels[static_cast<std::size_t>(code - kFirstLetter)][static_cast<std::size_t>(column)];
+}
+
+void assign_columns(std::vector<triplets_element>& triplets, LabelTable& labels) {
+    const int count = static_cast<int>(triplets.size()) - 1;
+    int f = 1;
+    while (f <= count) {
+        int l = f;
+        while (l + 1 <= count && triplets[static_cast<std::size_t>(l + 1)].letter == triplets[static_cast<std::size_t>(f)].letter)
+            ++l;
+        const int n = l - f + 1;
+        const unsigned char code = letter_code(triplets[static_cast<std::size_t>(f)]);
+        label_of(labels, code, 0) = "*";
+        if (n <= 7) {
+            for (int k = 1; k <= n; ++k) {
+                auto& t = triplets[static_cast<std::size_t>(f + k - 1)];
+                label_of(labels, code, k) = t.triplet;
+                t.nav_column = k;
+            }
+        } else {
+            for (int k = 1; k <= 7; ++k) {
+                const int a = f + nearest_seventh(n, k - 1);
+                const int b = f + nearest_seventh(n, k) - 1;
+                for (int i = a; i <= b; ++i) triplets[static_cast<std::size_t>(i)].nav_column = k;
+                const auto& ta = triplets[static_cast<std::size_t>(a)];
+                const auto& tb = triplets[static_cast<std::size_t>(b)];
+                label_of(labels, code, k) = a == b ? ta.triplet : ta.triplet + " - " + tb.triplet;
+            }
+        }
+        f = l + 1;
+    }
+}
+
+void write_navigation(Ui& ui, const LabelTable& labels, LineList& head) {
+    head.add("<h1>Авторский указатель</h1>");
+    head.add("<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5>");
+    bool odd = true;
+    for (int code = kFirstLetter; code <= kLastLetter; ++code) {
+        const auto& row = labels[static_cast<std::size_t>(code - kFirstLetter)];
+        if (row[0].empty()) continue;
+        head.add(std::string(odd ? "<tr class=\"odd\"><td class=\"hd\">" : "<tr class=\"even\"><td class=\"hd\">") +
+                 static_cast<char>(code) + "</td>");
+        odd = !odd;
+        for (int k = 1; k <= 7; ++k) {
+            const std::string& label = row[static_cast<std::size_t>(k)];
+            head.add(label.empty() ? std::string(kEmptyCell)
+                                   : Format("<td class=\"toc\"><a href=\"#triplet_%1:d_%2:d\">%0:s</a></td>",
+                                            {label, code, k}));
+        }
+        head.add("</tr>");
+        ui.progress_step(Ui::Bar::Local);
+    }
+    head.add("</table>");
+}
+
+void write_sections(Ui& ui, const Tables& t, LabelTable& labels, LineList& out) {
+    const int count = static_cast<int>(t.triplets.size()) - 1;
+    ui.progress_setup(Ui::Bar::Local, 0, count);
+    ui.set_status("Построение списка фамилий...");
+    check_row(1, static_cast<std::size_t>(count), "\"Триплеты\"");
+    auto key_of = [](const triplets_element& e) { return e.letter + "_" + std::to_string(e.nav_column); };
+    auto label_for = [&](const triplets_element& e) -> const std::string& {
+        return label_of(labels, letter_code(e), e.nav_column);
+    };
+    const char* kHeading = "<h2><a name=\"triplet_%1:d_%2:d\">%0:s</a></h2>";
+    const char* kBreakHeading = "<h2 style=\"{page-break-before: always}\"><a name=\"triplet_%1:d_%2:d\">%0:s</a></h2>";
+
+    out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
+    int cells = 0;
+    int height = 0;
+    int rows = 0;
+    bool toggle = false;
+    const triplets_element& first = t.triplets[1];
+    std::string current = key_of(first);
+    out.add(Format(kHeading, {label_for(first), letter_code(first), first.nav_column}));
+    height += 27;
+    out.add(kTableStart);
+    const std::size_t summary_rows = t.summary.size() - 1;
+    for (int i = 1; i <= count; ++i) {
+        const triplets_element& tr = t.triplets[static_cast<std::size_t>(i)];
+        const std::string key = key_of(tr);
+        if (key != current) {
+            for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            out.add("</tr></table>");
+            if (height <= 193) {
+                out.add(Format(kHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
+            } else {
+                cells = 0;
+                height = 0;
+                toggle = false;
+                out.add(Format(kBreakHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
+            }
+            height += 27;
+            rows = 0;
+            out.add(kTableStart);
+            cells = 0;
+            toggle = false;
+        }
+        for (long long r = tr.first_row; r < static_cast<long long>(tr.first_row) + tr.row_count; ++r) {
+            check_row(r, summary_rows, "\"Авторы (свод)\"");
+            if (cells == 3) {
+                height += 9;
+                rows += 1;
+                cells = 0;
+                out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
+                toggle = !toggle;
+            }
+            if (height > 220 && rows > 1) {
+                // A page break inside the section: a continuation heading.
+                out.add("</tr></table>");
+                cells = 0;
+                height = 0;
+                toggle = false;
+                out.add(Format("<h2 style=\"{page-break-before: always}\">%0:s</h2>", {label_for(tr)}));
+                height += 27;
+                out.add(kTableStart);
+            }
+            cells += 1;
+            out.add(Format("<td class=\"toc\" width=\"33%%\"><a href=\"#author_%1:d\">%0:s</a></td>",
+                           {t.summary[static_cast<std::size_t>(r)].author, static_cast<int>(r)}));
+        }
+        ui.progress_step(Ui::Bar::Local);
+        current = key;
+    }
+    out.add("</tr></table>");
+}
+
+void write_entries(Ui& ui, const Tables& t, LineList& out) {
+    const int count = static_cast<int>(t.summary.size()) - 1;
+    ui.progress_setup(Ui::Bar::Local, 0, count);
+    ui.set_status("Построение поавторского списка статей...");
+    out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
+    const std::size_t author_rows = t.authors.size() - 1;
+    const std::size_t content_rows = t.contents.size() - 1;
+    for (int a = 1; a <= count; ++a) {
+        const authors_element& e = t.summary[static_cast<std::size_t>(a)];
+        out.add(Format("<h2><a name=\"author_%0:d\">%1:s</a></h2>", {a, e.author}));
+        ui.progress_step(Ui::Bar::Local);
+        out.add("<ul>");
+        // The author's rows follow the contents, so the last one is the newest.
+        for (long long r = static_cast<long long>(e.first_row) + e.row_count - 1; r >= e.first_row; --r) {
+            check_row(r, author_rows, "\"Авторы\"");
+            const int c = t.authors[static_cast<std::size_t>(r)].content_row;
+            check_row(c, content_rows, "\"Содержание\"");
+            out.add(archive::article_line(t.contents[static_cast<std::size_t>(c)]));
+        }
+        out.add("</ul>");
+    }
+    out.add("</ul>");
+}
+
+LineList build_page(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
+                    wb::Worksheet& triplets) {
+    Tables t = load(ui, contents, authors, summary, triplets);
+    LineList head;
+    LineList sections;
+    LineList entries;
+    head.add("<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">");
+    head.add("<ul>");
+    const int triplet_count = static_cast<int>(t.triplets.size()) - 1;
+    ui.progress_setup(Ui::Bar::Local, 0, triplet_count);
+    ui.set_status("Построение списка триплетов...");
+
+    LabelTable labels;
+    assign_columns(t.triplets, labels);
+    write_navigation(ui, labels, head);
+    write_sections(ui, t, labels, sections);
+    write_entries(ui, t, entries);
+    ui.set_status("Готово");
+
+    LineList page;
+    auto& lines = page.lines();
+    lines.reserve(head.size() + sections.size() + entries.size());
+    for (LineList* part : {&head, &sections, &entries})
+        for (auto& l : part->lines()) lines.push_back(std::move(l));
+    return page;
+}
+
+}  // namespace
+
+void All_Authors_Create(Session& session) {
+    if (!session.content_book) return;
+    Ui& ui = *session.ui;
+    const auto path = session.file("all_authors.htm");
+    wb::Worksheet* sheets[4] = {};
+    try {
+        wb::Workbook& book = *session.content_book;
+        sheets[0] = &book.worksheet(layout::kContents);
+        sheets[1] = &book.worksheet(layout::kAuthors);
+        sheets[2] = &book.worksheet(layout::kAuthorsSummary);
+        sheets[3] = &book.worksheet(layout::kTriplets);
+    } catch (const std::exception&) {
+        throw StageError(kReadFailure);
+    }
+    // The page is created anew before the work: a run that fails leaves it
+    // empty rather than showing the index of an earlier run.
+    write_file_atomic(path, {});
+    LineList page;
+    try {
+        page = build_page(ui, *sheets[0], *sheets[1], *sheets[2], *sheets[3]);
+    } catch (const std::exception&) {
+        throw StageError(kReadFailure);
+    }
+    page.save(path);
+}
+
+}  // namespace ogl

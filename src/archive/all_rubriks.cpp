@@ -1,0 +1,399 @@
+#include "archive/all_rubriks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "archive/page_parts.h"
+#include "common/collate.h"
+#include "common/format.h"
+#include "common/lines.h"
+#include "workbook/layout.h"
+
+namespace ogl {
+
+namespace {
+
+using archive::check_row;
+using archive::int_cell;
+
+constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
+constexpr const char* kTableStart =
+    "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
+constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
+constexpr const char* kNameCell = "<td class=\"toc\" width=\"33%%\"><a href=\"#Rubrika_%1:d\">%0:s</a></td>";
+
+struct rubr_index_element {
+    std::string rubric;
+    int content_row = 0;
+};
+
+struct rubriks_element {
+    std::string rubric;
+    int first_row = 0;
+    int row_count = 0;
+    int rubric_type = 0;
+    int group = 0;
+    int sheet_row = 0;
+};
+
+// A rubric's summary row travelling with its name through the alphabetical sort.
+class TRubr_Info {
+public:
+    explicit TRubr_Info(const rubriks_element& e) : element(e) {}
+    rubriks_element element;
+};
+
+struct Tables {
+    std::vector<TMyContent> contents;
+    std::vector<rubr_index_element> rubriks;
+    std::vector<rubriks_element> summary;
+};
+
+class Page {
+public:
+    Page(Ui& ui, const Tables& t, const std::vector<rubriks_group_element>& groups) : ui_(ui), t_(t), groups_(groups) {}
+
+    LineList head;
+    LineList sections;
+    LineList entries;
+
+    void write_group_table();
+    void write_by_group();
+    void write_by_letter();
+    void write_entries();
+
+private:
+    int rubric_count() const { return static_cast<int>(t_.summary.size()) - 1; }
+    int group_count() const { return std::max(0, static_cast<int>(groups_.size()) - 1); }
+    const std::string& group_name(int g) const {
+        if (g < 0 || static_cast<std::size_t>(g) >= groups_.size())
+            throw archive::DataError("group " + std::to_string(g) + " outside the loaded groups");
+        return groups_[static_cast<std::size_t>(g)].group_name;
+    }
+    const TMyContent& content_of_rubric_row(long long r) const {
+        check_row(r, t_.rubriks.size() - 1, "\"Рубрики\"");
+        const int c = t_.rubriks[static_cast<std::size_t>(r)].content_row;
+        check_row(c, t_.contents.size() - 1, "\"Содержание\"");
+        return t_.contents[static_cast<std::size_t>(c)];
+    }
+    void write_year_table(const rubriks_element& e);
+
+    Ui& ui_;
+    const Tables& t_;
+    const std::vector<rubriks_group_element>& groups_;
+};
+
+void Page::write_group_table() {
+    head.add("<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">");
+    head.add("<ul>");
+    head.add("<h2><a href=\"#Group_1\">Группы рубрик</a></h2>");
+    head.add("<table class=\"stealth\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5>");
+    const int n = group_count();
+    int g = 1;
+    do {
+        head.add("<tr align=\"center\" valign=\"bottom\" class=\"even\">");
+        for (int k = g; k <= g + 2 && k <= n; ++k)
+            head.add(Format("<td><a href=\"#Group_%0:d\"><img src=\"face/group_%0:d.png\" border=0></a></td>", {k}));
+        head.add("</tr><tr align=\"center\" valign=\"top\" class=\"even\">");
+        for (int k = g; k <= g + 2 && k <= n; ++k)
+            head.add(Format("<td><a href=\"#Group_%0:d\">%1:s</a>", {k, group_name(k)}));
+        head.add("</tr>");
+        g += 3;
+    } while (g <= n);
+    head.add("</table>");
+    head.add("<h2><a href=\"#alphabet\">Алфавитный список рубрик</a></h2>");
+    head.add("<table class=\"stealth\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5>");
+    head.add("<tr class=\"even\"><td>");
+}
+
+void Page::write_by_group() {
+    LineList& out = sections;
+    out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
+    const int count = rubric_count();
+    ui_.progress_setup(Ui::Bar::Local, 0, count);
+    ui_.set_status("Построение списка рубрик по группам...");
+    int cells = 0;
+    int height = 0;
+    bool toggle = false;
+    int rows = 0;
+    int current = 0;
+    out.add(kTableStart);
+    for (int i = 1; i <= count; ++i) {
+        const rubriks_element& e = t_.summary[static_cast<std::size_t>(i)];
+        if (e.group != current) {
+            if (rows > 0)
+                for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            out.add("</tr></table>");
+            cells = 0;
+            rows = 0;
+            toggle = false;
+            current = e.group;
+            out.add(Format("<h2 style=\"{page-break-before: always}\"><a name=\"Group_%d\">%s</a></h2>",
+                           {current, group_name(current)}));
+            height = 27;  // every group starts a new page
+            out.add(kTableStart);
+        }
+        if (cells == 3) {
+            height += 9;
+            rows += 1;
+            cells = 0;
+            out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
+            toggle = !toggle;
+        }
+        if (height > 210 && rows > 1) {
+            out.add("</tr></table>");
+            cells = 0;
+            rows = 0;
+            height = 0;
+            toggle = false;
+            out.add(Format("<h2 style=\"{page-break-before: always}\">%s</h2>", {group_name(current)}));
+            height += 27;
+            out.add(kTableStart);
+        }
+        cells += 1;
+        out.add(Format(kNameCell, {e.rubric, i}));
+        ui_.progress_step(Ui::Bar::Local);
+    }
+    for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+    out.add("</tr></table>");
+}
+
+// The letter of a name: its first character, Latin small letters raised.
+unsigned char letter_of(const std::string& name) {
+    if (name.empty()) return 0;
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+std::string letter_text(unsigned char code) { return code ? std::string(1, static_cast<char>(code)) : std::string(); }
+
+void Page::write_by_letter() {
+    LineList& out = sections;
+    const int count = rubric_count();
+    std::vector<TRubr_Info> list;
+    list.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) list.emplace_back(t_.summary[static_cast<std::size_t>(i)]);
+    std::stable_sort(list.begin(), list.end(), [](const TRubr_Info& a, const TRubr_Info& b) {
+        return collate_compare(a.element.rubric, b.element.rubric) < 0;
+    });
+    ui_.progress_setup(Ui::Bar::Local, 0, count - 1);
+    ui_.set_status("Построение алфавитного списка рубрик...");
+    if (list.empty()) throw archive::DataError("no rubric rows");
+
+    int cells = 0;
+    int height = 0;
+    int rows = 0;
+    bool toggle = false;
+    unsigned char current = letter_of(list.front().element.rubric);
+    out.add("<h2 style=\"{page-break-before: always}\"><a name=\"alphabet\">Алфавитный список рубрик</a></h2>");
+    height += 27;
+    out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(current), letter_text(current)}));
+    height += 27;
+    head.add(Format("Рубрики на: <a href=\"#abc_%d\">%s</a>", {static_cast<int>(current), letter_text(current)}));
+    out.add(kTableStart);
+    for (const TRubr_Info& info : list) {
+        const unsigned char letter = letter_of(info.element.rubric);
+        if (letter != current) {
+            head.add(Format(", <a href=\"#abc_%d\">%s</a>", {static_cast<int>(letter), letter_text(letter)}));
+            for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            out.add("</tr></table>");
+            cells = 0;
+            rows = 0;
+            toggle = false;
+            current = letter;
+            if (height <= 220) {
+                out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(letter), letter_text(letter)}));
+            } else {
+                height = 0;
+                out.add(Format("<h2 STYLE=\"{PAGE-BREAK-BEFORE: always}\"><a name=\"abc_%d\">%s</a></h2>",
+                               {static_cast<int>(letter), letter_text(letter)}));
+            }
+            height += 30;
+            out.add(kTableStart);
+        }
+        if (cells == 3) {
+            height += 10;
+            rows += 1;
+            cells = 0;
+            out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
+            toggle = !toggle;
+        }
+        if (height > 220 && rows > 1) {
+            out.add("</tr></table>");
+            cells = 0;
+            rows = 0;
+            height = 0;
+            toggle = false;
+            out.add(Format("<h2 STYLE=\"{PAGE-BREAK-BEFORE: always}\">%s</h2>", {letter_text(letter)}));
+            out.add(kTableStart);
+            height += 30;
+        }
+        cells += 1;
+        out.add(Format(kNameCell, {info.element.rubric, info.element.sheet_row}));
+        ui_.progress_step(Ui::Bar::Local);
+    }
+    for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+    out.add("</tr></table>");
+    head.add("</td></tr></table>");
+}
+
+void Page::write_year_table(const rubriks_element& e) {
+    constexpr int kYears = layout::kLastYear - layout::kFirstYear + 1;
+    std::array<std::array<int, 13>, kYears> page{};
+    std::array<int, kYears> articles{};
+    for (long long r = e.first_row; r < static_cast<long long>(e.first_row) + e.row_count; ++r) {
+        const TMyContent& c = content_of_rubric_row(r);
+        const int year = archive::to_int(c.year);
+        const int issue = archive::to_int(c.number);
+        if (year < layout::kFirstYear || year > layout::kLastYear || issue < 1 || issue > 12) continue;
+        int& p = page[static_cast<std::size_t>(year - layout::kFirstYear)][static_cast<std::size_t>(issue)];
+        if (p == 0) p = archive::to_int(c.page);
+        articles[static_cast<std::size_t>(year - layout::kFirstYear)] += 1;
+    }
+    LineList& out = entries;
+    out.add("<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=0>");
+    out.add("<tr align=center><td class=\"hd\">&nbsp;</td>");
+    for (int m = 1; m <= 12; ++m)
+        out.add(m <= 9 ? Format("<td class=\"hd\">№0%d</td>", {m}) : Format("<td class=\"hd\">№%d</td>", {m}));
+    out.add("</tr>");
+    auto count_of = [&](int y) { return articles[static_cast<std::size_t>(y - layout::kFirstYear)]; };
+    int last = layout::kLastYear;
+    while (last > layout::kFirstYear && count_of(last) == 0) --last;
+    int first = layout::kFirstYear;
+    while (first < layout::kLastYear && count_of(first) == 0) ++first;
+    for (int y = last; y >= first; --y) {
+        out.add(Format("<tr align=center class=\"%0:s\"><td class=\"toc\">%1:d год</td>",
+                       {y % 2 == 0 ? "odd" : "even", y}));
+        for (int m = 1; m <= 12; ++m) {
+            std::string key = layout::issue_key(y, m);
+            const int p = page[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(m)];
+            if (key == layout::kDoubleIssueKey) {
+                key = layout::kDoubleIssueFileKey;
+                out.add(p > 0 ? Format("<td class=\"toc\" colspan=2><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
+                                       {y, key, p})
+                              : std::string("<td class=\"toc\" colspan=2>&nbsp;</td>"));
+            } else if (y == 1992 && m == 6) {
+                // the column is taken by the double issue 5-6
+            } else {
+                out.add(p > 0 ? Format("<td class=\"toc\"><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
+                                       {y, key, p})
+                              : std::string(kEmptyCell));
+            }
+        }
+        out.add("</tr>");
+    }
+    out.add("</table>");
+}
+
+void Page::write_entries() {
+    LineList& out = entries;
+    const int count = rubric_count();
+    ui_.progress_setup(Ui::Bar::Local, 0, count);
+    out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
+    int current = 0;
+    for (int i = 1; i <= count; ++i) {
+        ui_.progress_step(Ui::Bar::Local);
+        const rubriks_element& e = t_.summary[static_cast<std::size_t>(i)];
+        if (e.group != current) {
+            current = e.group;
+            out.add(Format("<h1 style=\"{page-break-before: always}\">%s</h1>", {group_name(current)}));
+        }
+        out.add(Format("<h2><a name=\"Rubrika_%0:d\">%1:s</a></h2>", {i, e.rubric}));
+        if (e.rubric_type == 1) {
+            write_year_table(e);
+        } else {
+            out.add("<ul>");
+            // The rubric's rows follow the contents, so the last one is the newest.
+            for (long long r = static_cast<long long>(e.first_row) + e.row_count - 1; r >= e.first_row; --r)
+                out.add(archive::article_line(content_of_rubric_row(r)));
+            out.add("</ul>");
+        }
+    }
+    out.add("</ul>");
+}
+
+wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
+    wb::Block block = sheet.read_used();
+    ui.progress_setup(Ui::Bar::Local, 0, block.rows());
+    ui.set_status(status);
+    return block;
+}
+
+Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Worksheet& summary) {
+    Tables t;
+    {
+        const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
+        t.contents = archive::load_contents(b);
+        for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
+    }
+    {
+        const wb::Block b = load_sheet(ui, rubriks, "Загрузка листа \"Рубрики\"...");
+        t.rubriks.resize(static_cast<std::size_t>(b.rows()) + 1);
+        for (int r = 1; r <= b.rows(); ++r) {
+            ui.progress_step(Ui::Bar::Local);
+            auto& e = t.rubriks[static_cast<std::size_t>(r)];
+            e.rubric = b.text(r, 1);
+            e.content_row = int_cell(b, r, 2);
+        }
+    }
+    {
+        const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Рубрики (свод)\"...");
+        t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
+        for (int r = 1; r <= b.rows(); ++r) {
+            ui.progress_step(Ui::Bar::Local);
+            auto& e = t.summary[static_cast<std::size_t>(r)];
+            e.rubric = b.text(r, 1);
+            e.first_row = int_cell(b, r, 2);
+            e.row_count = int_cell(b, r, 3);
+            e.rubric_type = int_cell(b, r, 4);
+            e.group = int_cell(b, r, 5);
+            e.sheet_row = r;
+        }
+    }
+    return t;
+}
+
+LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups, wb::Worksheet& contents,
+                    wb::Worksheet& rubriks, wb::Worksheet& summary) {
+    const Tables t = load(ui, contents, rubriks, summary);
+    Page page(ui, t, groups);
+    page.write_group_table();
+    page.write_by_group();
+    page.write_by_letter();
+    page.write_entries();
+    ui.set_status("Готово");
+
+    LineList all;
+    auto& lines = all.lines();
+    lines.reserve(page.head.size() + page.sections.size() + page.entries.size());
+    for (LineList* part : {&page.head, &page.sections, &page.entries})
+        for (auto& l : part->lines()) lines.push_back(std::move(l));
+    return all;
+}
+
+}  // namespace
+
+void All_Rubriks_Create(Session& session) {
+    if (!session.content_book) return;
+    const auto path = session.file("all_rubriks.htm");
+    wb::Worksheet* sheets[3] = {};
+    try {
+        wb::Workbook& book = *session.content_book;
+        sheets[0] = &book.worksheet(layout::kContents);
+        sheets[1] = &book.worksheet(layout::kRubriks);
+        sheets[2] = &book.worksheet(layout::kRubriksSummary);
+    } catch (const std::exception&) {
+        throw StageError(kReadFailure);
+    }
+    // Created anew before the work: a run that fails leaves the page empty.
+    write_file_atomic(path, {});
+    LineList page;
+    try {
+        page = build_page(*session.ui, session.rubriks_groups, *sheets[0], *sheets[1], *sheets[2]);
+    } catch (const std::exception&) {
+        throw StageError(kReadFailure);
+    }
+    page.save(path);
+}
+
+}  // namespace ogl

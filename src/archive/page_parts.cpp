@@ -1,0 +1,93 @@
+#include "archive/page_parts.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/cp1251.h"
+#include "common/format.h"
+#include "workbook/layout.h"
+
+namespace ogl::archive {
+
+bool try_to_int(std::string_view text, int& value) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return false;
+    long long n = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+        if (n > std::numeric_limits<int>::max()) return false;
+    }
+    value = static_cast<int>(negative ? -n : n);
+    return true;
+}
+
+int to_int(std::string_view text) {
+    int value = 0;
+    if (!try_to_int(text, value)) throw DataError("not a whole number: \"" + std::string(text) + "\"");
+    return value;
+}
+
+int int_cell(const wb::Block& block, int row, int col) {
+    if (row < 1 || row > block.rows() || col > block.cols()) return 0;
+    const wb::Value& v = block.at(row, col);
+    if (v.is_empty()) return 0;
+    if (v.is_number()) {
+        const double d = v.number_value();
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > std::numeric_limits<int>::max())
+            throw DataError("not a whole number at row " + std::to_string(row) + ", column " + std::to_string(col));
+        return static_cast<int>(d);
+    }
+    int value = 0;
+    if (!try_to_int(v.text_value(), value))
+        throw DataError("not a whole number at row " + std::to_string(row) + ", column " + std::to_string(col));
+    return value;
+}
+
+void check_row(long long index, std::size_t count, const char* what) {
+    if (index < 1 || static_cast<std::size_t>(index) > count)
+        throw DataError(std::string("row ") + std::to_string(index) + " outside the rows of " + what);
+}
+
+std::vector<TMyContent> load_contents(const wb::Block& block) {
+    std::vector<TMyContent> rows(static_cast<std::size_t>(block.rows()) + 1);
+    for (int r = 1; r <= block.rows(); ++r) {
+        TMyContent& c = rows[static_cast<std::size_t>(r)];
+        c.rubric = block.text(r, layout::kColRubric);
+        c.author = block.text(r, layout::kColAuthor);
+        c.title = block.text(r, layout::kColTitle);
+        c.page = block.text(r, layout::kColPage);
+        c.link = block.text(r, layout::kColLink);
+        c.number = block.text(r, layout::kColNumber);
+        c.year = block.text(r, layout::kColYear);
+    }
+    return rows;
+}
+
+std::string article_line(const TMyContent& row) {
+    const bool twin = row.year == layout::kDoubleIssueYear && row.number == layout::kDoubleIssueNumber;
+    const std::string key = twin ? std::string(layout::kDoubleIssueFileKey) : row.year + "_" + row.number;
+    const std::string label = twin ? std::string(layout::kDoubleIssueLabel) : row.number;
+    std::string line = Format("<li><a href=\"%0:s/%1:s.djvu#%2:s\">%0:s №%3:s — ", {row.year, key, row.page, label});
+    if (!row.rubric.empty()) line += "[<font color=blue>" + row.rubric + "</font>] ";
+    if (!row.author.empty()) line += "(<font color=green>" + row.author + "</font>) — ";
+    if (!row.title.empty()) line += row.title + " ";
+    line += "</a>";
+    return line;
+}
+
+std::string folder_text(const Session& session) {
+    std::string text = cp1251::from_utf8(session.app_folder.string());
+    if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
+    return text;
+}
+
+std::filesystem::path native_path(std::string_view cp1251_text) {
+    return std::filesystem::path(cp1251::to_utf8(cp1251_text));
+}
+
+}  // namespace ogl::archive

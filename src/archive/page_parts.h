@@ -1,0 +1,53 @@
+// Pieces shared by the archive pages: reading the loaded sheets as tables
+// indexed by sheet row, the article line of the author index and the
+// rubricator, and the application folder as the text the pages and scripts
+// carry.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/records.h"
+#include "session/session.h"
+#include "workbook/workbook.h"
+
+namespace ogl::archive {
+
+// A sheet that does not hold what a page expects (a non-numeric cell in an
+// integer column, a row reference outside the loaded rows...). The page turns
+// it into its own stage message.
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The integer of a cell: a whole number, a text holding one (blanks before
+// it allowed, as the spreadsheet's conversion allows), 0 for an empty cell.
+// Anything else throws DataError.
+int int_cell(const wb::Block& block, int row, int col);
+// A text as a whole number, with the same rules; DataError when it is none.
+int to_int(std::string_view text);
+// The same, answering false instead of throwing.
+bool try_to_int(std::string_view text, int& value);
+
+// Checks that index lies in 1..count (a row reference into a loaded table).
+void check_row(long long index, std::size_t count, const char* what);
+
+// The rows of "Содержание" indexed by sheet row: entry 0 empty, entry r the
+// columns A to G of row r as text.
+std::vector<TMyContent> load_contents(const wb::Block& block);
+
+// One article of the author index or the rubricator: a link to its page in
+// the DjVu file, the year and number, then the rubric, author and
+// title where present.
+std::string article_line(const TMyContent& row);
+
+// The application folder as a Windows-1251 text ending in a path separator.
+std::string folder_text(const Session& session);
+// A Windows-1251 path text as a path of the file system.
+std::filesystem::path native_path(std::string_view cp1251_text);
+
+}  // namespace ogl::archive

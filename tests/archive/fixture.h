@@ -1,0 +1,85 @@
+// Small in-memory workbooks and a scratch folder for the archive page tests.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/lines.h"
+#include "session/session.h"
+#include "spreadsheet/book.h"
+
+namespace ogl::test {
+
+// One cell of a fixture row: a text, a number, or empty ({}).
+struct V {
+    V() = default;
+    V(const char* t) : value(wb::Value::text(t)) {}
+    V(std::string t) : value(wb::Value::text(std::move(t))) {}
+    V(int n) : value(wb::Value::number(n)) {}
+    wb::Value value;
+};
+using Rows = std::vector<std::vector<V>>;
+
+// Fills a new sheet from row 1.
+inline sheet::Sheet& add_rows(sheet::Book& book, const std::string& name, const Rows& rows) {
+    sheet::Sheet& s = book.add_sheet(name);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].value.is_empty())
+                s.set_value(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c].value);
+    return s;
+}
+
+// A scratch folder removed at the end of the test.
+class TempDir {
+public:
+    explicit TempDir(const std::string& leaf = "archive") {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("ogl-test-" + std::to_string(rd()) + "-" + std::to_string(rd())) / leaf;
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_.parent_path(), ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Lines joined as a file: every line followed by CR LF.
+inline std::string crlf(const std::vector<std::string>& lines) {
+    LineList l;
+    for (const auto& s : lines) l.add(s);
+    return l.text();
+}
+
+// A Ui that remembers what a stage told it.
+class RecordingUi : public NullUi {
+public:
+    void set_status(const std::string& text) override { statuses.push_back(text); }
+    void progress_setup(Bar bar, int minimum, int maximum) override {
+        if (bar == Bar::Global) { global_max = maximum; global_pos = minimum; }
+    }
+    void progress_step(Bar bar) override {
+        if (bar == Bar::Global) ++global_pos;
+    }
+    void progress_set(Bar bar, int position) override {
+        if (bar == Bar::Global) global_pos = position;
+    }
+    void warn(const std::string& caption, const std::string& text) override { warnings.push_back(caption + "|" + text); }
+    void show_page(const std::filesystem::path& file) override { shown.push_back(file); }
+
+    std::vector<std::string> statuses;
+    std::vector<std::string> warnings;
+    std::vector<std::filesystem::path> shown;
+    int global_max = 0;
+    int global_pos = 0;
+};
+
+}  // namespace ogl::test
