@@ -1,0 +1,46 @@
+// The dialogs and message boxes of the window, behind one interface so that
+// the window's tests can answer them without a person at the screen.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ogl::gui {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Open dialog for existing files, starting in folder; empty when cancelled.
+    virtual QStringList open_files(QWidget* parent, const QString& folder, const QString& filter,
+                                   bool multiple) = 0;
+    // Save dialog starting in folder, adding default_suffix to a name without
+    // one and asking before an existing file is replaced; empty when cancelled.
+    virtual QString save_file(QWidget* parent, const QString& folder, const QString& filter,
+                              const QString& default_suffix) = 0;
+    // Yes/no question; true for yes.
+    virtual bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) = 0;
+    // Message with one OK button.
+    virtual void warn(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A failure: the message box of a stage that stopped.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    // Hands a file to the user's own program for its type (a workbook to the
+    // spreadsheet program); false when none could be started.
+    virtual bool open_externally(const QString& file) = 0;
+};
+
+// The real dialogs: Qt's file dialogs and message boxes.
+class QtDialogs : public Dialogs {
+public:
+    QStringList open_files(QWidget* parent, const QString& folder, const QString& filter,
+                           bool multiple) override;
+    QString save_file(QWidget* parent, const QString& folder, const QString& filter,
+                      const QString& default_suffix) override;
+    bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) override;
+    void warn(QWidget* parent, const QString& caption, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+    bool open_externally(const QString& file) override;
+};
+
+}  // namespace ogl::gui

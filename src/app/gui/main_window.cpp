@@ -1,0 +1,460 @@
+#include "app/gui/main_window.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/gui/dialogs.h"
+#include "app/gui/error_log_view.h"
+#include "app/gui/html_preview.h"
+#include "app/gui/qt_text.h"
+#include "spreadsheet/engine.h"
+#include "workbook/workbook.h"
+
+namespace ogl::gui {
+
+namespace {
+
+// Filter of the dialogs that choose workbooks.
+const char* const kWorkbookFilter = "Файлы Excel (*.xls *.xlsx)";
+// Repaint at most this often while a stage steps its progress bars.
+constexpr qint64 kPumpIntervalMs = 30;
+
+QPushButton* make_button(const char* caption, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(qs(caption), parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QCheckBox* make_check(const char* caption, const char* name, bool checked, QWidget* parent) {
+    auto* c = new QCheckBox(qs(caption), parent);
+    c->setObjectName(name);
+    c->setChecked(checked);
+    return c;
+}
+
+QProgressBar* make_progress(const char* name, QWidget* parent) {
+    auto* p = new QProgressBar(parent);
+    p->setObjectName(name);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    p->setFixedHeight(8);
+    return p;
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageEntries stages, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), stages_(std::move(stages)), session_(*this) {
+    setObjectName("Form1");
+    setWindowTitle(qs("Оглавление для Тевралин, вер. 2007.01.12"));
+    resize(583, 542);
+    setMinimumSize(575, 482);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    build_controls();
+    since_pump_.start();
+    FormCreate(app_folder);
+}
+
+TForm1::~TForm1() {
+    // The error log view leaves with the window; the session's log must not
+    // call into it afterwards.
+    session_.errors.on_change = nullptr;
+    FormDestroy();
+}
+
+void TForm1::build_controls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    // The mode tabs.
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName("PageControl1");
+    PageControl1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    simple_tab = new QWidget;
+    simple_tab->setObjectName("simple_tab");
+    grp_simple_volume = new QGroupBox(qs("Оглавление"), simple_tab);
+    grp_simple_volume->setObjectName("grp_simple_volume");
+    btn_simple_volume = make_button("Открыть файл", "btn_simple_volume", grp_simple_volume);
+    btn_simple_volume->setFixedSize(209, 145);
+    auto* grp_layout = new QVBoxLayout(grp_simple_volume);
+    grp_layout->addWidget(btn_simple_volume, 0, Qt::AlignCenter);
+    btn_open_book_simple = make_button("Открыть книгу в редакторе таблиц", "btn_open_book_simple", simple_tab);
+    auto* simple_layout = new QVBoxLayout(simple_tab);
+    simple_layout->setContentsMargins(4, 4, 4, 4);
+    simple_layout->setSpacing(3);
+    simple_layout->addWidget(grp_simple_volume, 1);
+    simple_layout->addWidget(btn_open_book_simple);
+
+    complex_tab = new QWidget;
+    complex_tab->setObjectName("complex_tab");
+    btn_Collect_Data = make_button("1. Собрать файл content.xls", "btn_Collect_Data", complex_tab);
+    btn_Initiate_Data = make_button("2. Индексировать оглавление", "btn_Initiate_Data", complex_tab);
+    Label1 = new QLabel(qs("Имеющиеся номера:"), complex_tab);
+    Label1->setObjectName("Label1");
+    edt_volumes = new QComboBox(complex_tab);
+    edt_volumes->setObjectName("edt_volumes");
+    edt_volumes->setEditable(true);
+    edt_volumes->setInsertPolicy(QComboBox::NoInsert);
+    Label1->setBuddy(edt_volumes);
+    btn_Create_Global_Content =
+        make_button("3. Создать файлы навигации и закладки", "btn_Create_Global_Content", complex_tab);
+    chk_make_bookmarks = make_check("Закладки", "chk_make_bookmarks", true, complex_tab);
+    chk_make_authors = make_check("Авторский указатель", "chk_make_authors", true, complex_tab);
+    chk_make_rubriks = make_check("Рубрикатор", "chk_make_rubriks", true, complex_tab);
+    chk_make_content = make_check("Сквозное оглавление", "chk_make_content", true, complex_tab);
+    chk_debug_mode = make_check("Режим проверки (полные названия)", "chk_debug_mode", false, complex_tab);
+    chk_debug_mode->setVisible(false);
+    btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
+    auto* complex_layout = new QGridLayout(complex_tab);
+    complex_layout->setContentsMargins(4, 4, 4, 4);
+    complex_layout->setHorizontalSpacing(4);
+    complex_layout->setVerticalSpacing(2);
+    complex_layout->addWidget(btn_Collect_Data, 0, 0, 1, 2);
+    complex_layout->addWidget(btn_Initiate_Data, 1, 0, 1, 2);
+    complex_layout->addWidget(Label1, 2, 0);
+    complex_layout->addWidget(edt_volumes, 2, 1);
+    complex_layout->addWidget(btn_Create_Global_Content, 3, 0, 1, 2);
+    complex_layout->addWidget(chk_make_bookmarks, 4, 0);
+    complex_layout->addWidget(chk_make_content, 4, 1);
+    complex_layout->addWidget(chk_make_authors, 5, 0);
+    complex_layout->addWidget(chk_make_rubriks, 5, 1);
+    complex_layout->addWidget(btn_open_book, 6, 0, 1, 2);
+    complex_layout->setRowStretch(7, 1);
+
+    PageControl1->addTab(simple_tab, qs("Проверка оглавления"));
+    PageControl1->addTab(complex_tab, qs("Создание DJVU"));
+    PageControl1->setCurrentWidget(complex_tab);
+
+    // The error log, stretching with the window's width.
+    GroupBox1 = new ErrorLogView(session_.errors, dialogs_);
+
+    Panel2 = new QWidget;
+    Panel2->setObjectName("Panel2");
+    Panel2->setFixedHeight(233);
+    auto* panel_layout = new QHBoxLayout(Panel2);
+    panel_layout->setContentsMargins(0, 0, 0, 0);
+    panel_layout->setSpacing(4);
+    panel_layout->addWidget(PageControl1);
+    panel_layout->addWidget(GroupBox1, 1);
+
+    // The preview and the two working trees that are never shown.
+    PageControl2 = new QTabWidget;
+    PageControl2->setObjectName("PageControl2");
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    html_preview = new HtmlPreview(TabSheet1);
+    auto* sheet1_layout = new QVBoxLayout(TabSheet1);
+    sheet1_layout->setContentsMargins(0, 0, 0, 0);
+    sheet1_layout->addWidget(html_preview);
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    tree_preview = new QTreeWidget(TabSheet2);
+    tree_preview->setObjectName("tree_preview");
+    tree_preview->setHeaderHidden(true);
+    (new QVBoxLayout(TabSheet2))->addWidget(tree_preview);
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName("TabSheet3");
+    single_volume_tree = new QTreeWidget(TabSheet3);
+    single_volume_tree->setObjectName("single_volume_tree");
+    single_volume_tree->setHeaderHidden(true);
+    (new QVBoxLayout(TabSheet3))->addWidget(single_volume_tree);
+    PageControl2->addTab(TabSheet1, qs("Оглавление в HTML"));
+    PageControl2->addTab(TabSheet2, qs("Структура оглавления номера"));
+    PageControl2->addTab(TabSheet3, qs("Логическая структура номера"));
+    PageControl2->setTabVisible(1, false);
+    PageControl2->setTabVisible(2, false);
+    PageControl2->setCurrentWidget(TabSheet1);
+
+    local_progress = make_progress("local_progress", central);
+    global_progress = make_progress("global_progress", central);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(2);
+    layout->addWidget(Panel2);
+    layout->addWidget(PageControl2, 1);
+    layout->addWidget(local_progress);
+    layout->addWidget(global_progress);
+
+    // One panel whose whole text the stages set.
+    StatusBar1 = new QLabel;
+    StatusBar1->setObjectName("StatusBar1");
+    statusBar()->setObjectName("StatusBar");
+    statusBar()->addWidget(StatusBar1, 1);
+
+    connect(btn_Collect_Data, &QPushButton::clicked, this, [this] { btn_Collect_DataClick(); });
+    connect(btn_Initiate_Data, &QPushButton::clicked, this, [this] { Initiate_Data(); });
+    connect(btn_Create_Global_Content, &QPushButton::clicked, this, [this] { Global_Content_Create(); });
+    connect(btn_simple_volume, &QPushButton::clicked, this, [this] {
+        if (simple_volume_rebound_)
+            Local_Content_Create();
+        else
+            btn_simple_volumeClick();
+    });
+    connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
+    connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
+    connect(edt_volumes, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index < session_.edt_volumes.size()) session_.edt_volumes.select(index);
+    });
+}
+
+// ------------------------------------------------------------ start and end
+
+void TForm1::FormCreate(const std::filesystem::path& app_folder) {
+    session_.app_folder = app_folder;
+    try {
+        Excel_Connect();
+        if (!stages_.start_up) throw StageError("Запуск программы не подключён к окну.");
+        stages_.start_up(session_, app_folder);
+        Excel_Show();
+    } catch (const std::exception& e) {
+        start_up_error_ = qs_message(e.what());
+    }
+    // The mode's tab, whatever failed above.
+    const bool simple = session_.simple_mode;
+    PageControl1->setTabVisible(PageControl1->indexOf(simple_tab), simple);
+    PageControl1->setTabVisible(PageControl1->indexOf(complex_tab), !simple);
+    PageControl1->setCurrentWidget(simple ? simple_tab : complex_tab);
+    session_.composite_rubriks.clear();
+    GroupBox1->set_app_folder(session_.app_folder);
+    session_to_widgets();
+}
+
+void TForm1::report_start_up_error() {
+    if (start_up_error_.isEmpty() || start_up_error_shown_) return;
+    start_up_error_shown_ = true;
+    dialogs_.error(this, start_up_error_);
+}
+
+void TForm1::FormDestroy() {
+    // Nothing is saved here: the stages save what they change.
+    if (session_.content_book && session_.excel_app) session_.excel_app->close(session_.content_book);
+    session_.content_book.reset();
+    session_.source_book.reset();
+    Excel_Release();
+    session_.composite_rubriks.clear();
+}
+
+void TForm1::Excel_Connect() {
+    if (!session_.excel_app) session_.excel_app = std::make_unique<sheet::Engine>();
+}
+
+// The embedded engine has no window of its own to show: the workbook is shown
+// in the user's spreadsheet program on request (btn_Open_BookClick). What
+// remains is to bring this window to the front.
+void TForm1::Excel_Show() {
+    if (!session_.excel_app) return;
+    raise();
+    activateWindow();
+}
+
+void TForm1::Excel_Release() { session_.excel_app.reset(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // A stage runs to its end inside its handler; the window stays until then.
+    if (busy_)
+        event->ignore();
+    else
+        QMainWindow::closeEvent(event);
+}
+
+// ----------------------------------------------------------------- handlers
+
+void TForm1::widgets_to_session() {
+    session_.switches.make_bookmarks = chk_make_bookmarks->isChecked();
+    session_.switches.make_authors = chk_make_authors->isChecked();
+    session_.switches.make_rubriks = chk_make_rubriks->isChecked();
+    session_.switches.make_content = chk_make_content->isChecked();
+    session_.chk_debug_mode = chk_debug_mode->isChecked();
+}
+
+void TForm1::session_to_widgets() {
+    chk_debug_mode->setChecked(session_.chk_debug_mode);
+    const IssueList& list = session_.edt_volumes;
+    const int selected = list.selected();
+    QStringList items;
+    items.reserve(list.size());
+    for (const auto& key : list.items()) items.append(qs(key));
+    const QSignalBlocker block(edt_volumes);
+    edt_volumes->clear();
+    edt_volumes->addItems(items);
+    edt_volumes->setCurrentIndex(selected >= 0 && selected < list.size() ? selected : -1);
+    if (edt_volumes->currentIndex() < 0) edt_volumes->setEditText(QString());
+}
+
+void TForm1::run_stage(const std::function<void()>& work) {
+    if (busy_) return;
+    busy_ = true;
+    Panel2->setEnabled(false);
+    widgets_to_session();
+    QString failure;
+    try {
+        // Corrections the user saved to the workbook in the spreadsheet
+        // program are taken up before the stage reads it; the engine never
+        // saves over a file that changed since it read it.
+        if (session_.content_book) session_.content_book->refresh();
+        work();
+    } catch (const std::exception& e) {
+        failure = qs_message(e.what());
+        if (failure.isEmpty()) failure = qs("Неизвестная ошибка");
+    } catch (...) {
+        failure = qs("Неизвестная ошибка");
+    }
+    session_to_widgets();
+    Panel2->setEnabled(true);
+    busy_ = false;
+    if (!failure.isEmpty()) dialogs_.error(this, failure);
+}
+
+void TForm1::call(const std::function<void(Session&)>& entry) {
+    if (!entry) throw StageError("Этот этап ещё не подключён к окну.");
+    entry(session_);
+}
+
+void TForm1::btn_Collect_DataClick() {
+    run_stage([this] { call(stages_.btn_Collect_DataClick); });
+}
+
+void TForm1::Initiate_Data() {
+    run_stage([this] { call(stages_.Initiate_Data); });
+}
+
+void TForm1::Global_Content_Create() {
+    run_stage([this] { call(stages_.Global_Content_Create); });
+}
+
+void TForm1::Local_Content_Create() {
+    run_stage([this] { call(stages_.Local_Content_Create); });
+}
+
+void TForm1::bind_simple_volume_to_local() {
+    if (simple_volume_rebound_) return;
+    simple_volume_rebound_ = true;
+    btn_simple_volume->setText(qs("Построить оглавление заново"));
+    btn_simple_volume->repaint();
+}
+
+// The check-mode flow. The button passes to its second state ("Построить
+// оглавление заново", writing the bookmarks files alone) once a workbook is
+// open; a cancelled or failed choice leaves it able to choose again.
+void TForm1::btn_simple_volumeClick() {
+    run_stage([this] {
+        try {
+            call(stages_.Open_Content_Book);
+        } catch (...) {
+            if (session_.content_book) bind_simple_volume_to_local();
+            throw;
+        }
+        bind_simple_volume_to_local();
+        session_.chk_debug_mode = true;
+        chk_debug_mode->setChecked(true);
+        call(stages_.Initiate_Data);
+        grp_simple_volume->setTitle(session_.edt_volumes.empty() ? QString() : qs(session_.edt_volumes[0]));
+        call(stages_.Local_Content_Create);
+    });
+}
+
+void TForm1::Button1Click() { GroupBox1->Button1Click(); }
+
+void TForm1::Button2Click() { GroupBox1->Button2Click(); }
+
+void TForm1::btn_Open_BookClick() {
+    if (busy_) return;
+    std::filesystem::path book;
+    if (session_.content_book)
+        book = session_.content_book->path();
+    else if (!session_.simple_mode)
+        book = session_.file("content.xls");
+    if (book.empty()) {
+        dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."));
+        return;
+    }
+    if (!QFileInfo::exists(qpath(book))) {
+        dialogs_.error(this, qs("Файл не найден: ") + qpath(book));
+        return;
+    }
+    if (!dialogs_.open_externally(qpath(book)))
+        dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц: ") + qpath(book));
+}
+
+// ----------------------------------------------------------------------- Ui
+
+QProgressBar* TForm1::bar_of(Bar bar) const { return bar == Bar::Global ? global_progress : local_progress; }
+
+void TForm1::pump(bool force) {
+    if (!force && since_pump_.elapsed() < kPumpIntervalMs) return;
+    since_pump_.restart();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::set_status(const std::string& text) {
+    StatusBar1->setText(qs(text));
+    pump(true);
+}
+
+void TForm1::progress_setup(Bar bar, int minimum, int maximum) {
+    QProgressBar* p = bar_of(bar);
+    p->setRange(minimum, std::max(minimum, maximum));
+    p->setValue(minimum);
+    pump(false);
+}
+
+void TForm1::progress_step(Bar bar) {
+    QProgressBar* p = bar_of(bar);
+    p->setValue(std::min(p->value() + 1, p->maximum()));
+    pump(false);
+}
+
+void TForm1::progress_set(Bar bar, int position) {
+    QProgressBar* p = bar_of(bar);
+    p->setValue(std::clamp(position, p->minimum(), p->maximum()));
+    pump(false);
+}
+
+bool TForm1::ask_yes_no(const std::string& caption, const std::string& question) {
+    return dialogs_.ask_yes_no(this, qs(caption), qs(question));
+}
+
+void TForm1::warn(const std::string& caption, const std::string& text) {
+    dialogs_.warn(this, qs(caption), qs_message(text));
+}
+
+std::vector<std::filesystem::path> TForm1::choose_files(const std::filesystem::path& folder, bool multiple) {
+    std::vector<std::filesystem::path> out;
+    for (const QString& f : dialogs_.open_files(this, qpath(folder), qs(kWorkbookFilter), multiple))
+        out.push_back(fspath(f));
+    return out;
+}
+
+void TForm1::show_page(const std::filesystem::path& file) {
+    PageControl2->setCurrentWidget(TabSheet1);
+    html_preview->show_file(file);
+    pump(true);
+}
+
+void TForm1::process_events() { pump(false); }
+
+}  // namespace ogl::gui

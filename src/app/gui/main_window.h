@@ -1,0 +1,143 @@
+// The window of oglavlenie, TForm1: the mode tabs with the stage buttons, the
+// error log, the preview, the two progress bars and the status bar. It owns
+// the session the stages work on and is the stages' Ui: status texts,
+// progress, questions and the preview go through it.
+//
+// Everything runs on the window's thread. While a stage runs, the window
+// keeps painting (paint and timer events are processed between the stage's
+// steps) but takes no input, so no second stage can start meanwhile.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/gui/stage_entries.h"
+#include "session/session.h"
+#include "session/ui.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace ogl::gui {
+
+class Dialogs;
+class ErrorLogView;
+class HtmlPreview;
+
+class TForm1 : public QMainWindow, public Ui {
+    Q_OBJECT
+public:
+    // Builds the window and runs the start-up on app_folder. A start-up error
+    // is kept for report_start_up_error(), to be shown once the window is up.
+    TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageEntries stages,
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Shows the start-up error (if any) in a message box, once.
+    void report_start_up_error();
+    const QString& start_up_error() const { return start_up_error_; }
+
+    // The handlers of the buttons.
+    void btn_Collect_DataClick();
+    void Initiate_Data();
+    void Global_Content_Create();
+    void btn_simple_volumeClick();
+    void Local_Content_Create();
+    void Button1Click();
+    void Button2Click();
+    // Opens the contents workbook in the user's own spreadsheet program.
+    void btn_Open_BookClick();
+
+    Session& session() { return session_; }
+    bool busy() const { return busy_; }
+    // Whether a click of btn_simple_volume now runs Local_Content_Create alone.
+    bool simple_volume_rebound() const { return simple_volume_rebound_; }
+
+    // Ui
+    void set_status(const std::string& text) override;
+    void progress_setup(Bar bar, int minimum, int maximum) override;
+    void progress_step(Bar bar) override;
+    void progress_set(Bar bar, int position) override;
+    bool ask_yes_no(const std::string& caption, const std::string& question) override;
+    void warn(const std::string& caption, const std::string& text) override;
+    std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder,
+                                                    bool multiple) override;
+    void show_page(const std::filesystem::path& file) override;
+    void process_events() override;
+
+    // The controls (object names as below).
+    QWidget* Panel2;
+    QTabWidget* PageControl1;
+    QWidget* simple_tab;
+    QGroupBox* grp_simple_volume;
+    QPushButton* btn_simple_volume;
+    QWidget* complex_tab;
+    QPushButton* btn_Collect_Data;
+    QPushButton* btn_Initiate_Data;
+    QLabel* Label1;
+    QComboBox* edt_volumes;
+    QPushButton* btn_Create_Global_Content;
+    QCheckBox* chk_make_bookmarks;
+    QCheckBox* chk_make_authors;
+    QCheckBox* chk_make_rubriks;
+    QCheckBox* chk_make_content;
+    QCheckBox* chk_debug_mode;
+    QPushButton* btn_open_book;        // on complex_tab
+    QPushButton* btn_open_book_simple; // on simple_tab
+    ErrorLogView* GroupBox1;
+    QTabWidget* PageControl2;
+    QWidget* TabSheet1;
+    HtmlPreview* html_preview;
+    QWidget* TabSheet2;
+    QTreeWidget* tree_preview;
+    QWidget* TabSheet3;
+    QTreeWidget* single_volume_tree;
+    QProgressBar* local_progress;
+    QProgressBar* global_progress;
+    QLabel* StatusBar1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_controls();
+    void FormCreate(const std::filesystem::path& app_folder);
+    void FormDestroy();
+    void Excel_Connect();
+    void Excel_Show();
+    void Excel_Release();
+
+    // Runs one stage: refuses while another runs, takes up corrections saved
+    // to the contents workbook, shows a failure in a message box, and brings
+    // the issue list and the check boxes in line with the session afterwards.
+    void run_stage(const std::function<void()>& work);
+    // Runs one entry of the stage table; an entry the program lacks is a
+    // failure with a clear message.
+    void call(const std::function<void(Session&)>& entry);
+    void widgets_to_session();
+    void session_to_widgets();
+    void bind_simple_volume_to_local();
+    void pump(bool force);
+    QProgressBar* bar_of(Bar bar) const;
+
+    Dialogs& dialogs_;
+    StageEntries stages_;
+    Session session_;
+    QString start_up_error_;
+    bool start_up_error_shown_ = false;
+    bool busy_ = false;
+    bool simple_volume_rebound_ = false;
+    QElapsedTimer since_pump_;
+};
+
+}  // namespace ogl::gui

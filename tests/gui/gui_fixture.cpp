@@ -1,0 +1,73 @@
+#include "gui/gui_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace ogl::gui::testing {
+
+std::vector<QString> ScriptedDialogs::errors() const {
+    std::vector<QString> out;
+    for (const auto& a : asked)
+        if (a.what == "error") out.push_back(a.text);
+    return out;
+}
+
+int ScriptedDialogs::count(const QString& what) const {
+    int n = 0;
+    for (const auto& a : asked) n += a.what == what;
+    return n;
+}
+
+QStringList ScriptedDialogs::open_files(QWidget*, const QString& folder, const QString& filter, bool multiple) {
+    asked.push_back({"open", {}, {}, folder, filter, multiple});
+    if (open_answers.empty()) return {};
+    QStringList answer = open_answers.front();
+    open_answers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) {
+    asked.push_back({"save", {}, suffix, folder, filter, false});
+    return save_answer;
+}
+
+bool ScriptedDialogs::ask_yes_no(QWidget*, const QString& caption, const QString& question) {
+    asked.push_back({"question", caption, question, {}, {}, false});
+    return yes;
+}
+
+void ScriptedDialogs::warn(QWidget*, const QString& caption, const QString& text) {
+    asked.push_back({"warning", caption, text, {}, {}, false});
+}
+
+void ScriptedDialogs::error(QWidget*, const QString& text) { asked.push_back({"error", {}, text, {}, {}, false}); }
+
+bool ScriptedDialogs::open_externally(const QString& file) {
+    asked.push_back({"external", {}, file, {}, {}, false});
+    return open_externally_works;
+}
+
+std::filesystem::path scratch_folder(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ogl_gui_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+}  // namespace ogl::gui::testing

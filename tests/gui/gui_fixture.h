@@ -1,0 +1,49 @@
+// Shared pieces of the window's tests: dialogs answered from a script, a
+// scratch application folder, file helpers.
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/gui/dialogs.h"
+
+namespace ogl::gui::testing {
+
+// Dialogs that answer from queues and record what they were asked.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<QStringList> open_answers;  // empty queue: cancelled
+    QString save_answer;                   // empty: cancelled
+    bool yes = false;
+    bool open_externally_works = true;
+
+    struct Asked {
+        QString what;  // "open", "save", "question", "warning", "error", "external"
+        QString caption;
+        QString text;
+        QString folder;
+        QString filter;
+        bool multiple = false;
+    };
+    std::vector<Asked> asked;
+
+    std::vector<QString> errors() const;
+    int count(const QString& what) const;
+
+    QStringList open_files(QWidget*, const QString& folder, const QString& filter, bool multiple) override;
+    QString save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) override;
+    bool ask_yes_no(QWidget*, const QString& caption, const QString& question) override;
+    void warn(QWidget*, const QString& caption, const QString& text) override;
+    void error(QWidget*, const QString& text) override;
+    bool open_externally(const QString& file) override;
+};
+
+// A fresh, empty folder under the system's temporary folder.
+std::filesystem::path scratch_folder(const std::string& name);
+std::string read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace ogl::gui::testing

@@ -1,0 +1,431 @@
+// The window driven through its widgets: start-up in both modes, the stage
+// buttons with stages of the test's own, the check-mode button's two states,
+// the error log, the preview.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/gui/error_log_view.h"
+#include "app/gui/html_preview.h"
+#include "app/gui/main_window.h"
+#include "app/gui/qt_text.h"
+#include "gui/gui_fixture.h"
+#include "spreadsheet/book.h"
+
+namespace ogl::gui {
+namespace {
+
+using testing::read_bytes;
+using testing::scratch_folder;
+using testing::ScriptedDialogs;
+using testing::write_bytes;
+
+void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Stages that do nothing unless a test gives them work.
+StageEntries quiet_stages() {
+    StageEntries e = program_stages();
+    const auto nothing = [](Session&) {};
+    e.Open_Content_Book = nothing;
+    e.btn_Collect_DataClick = nothing;
+    e.Initiate_Data = nothing;
+    e.Global_Content_Create = nothing;
+    e.Local_Content_Create = nothing;
+    return e;
+}
+
+// ------------------------------------------------------------------ start-up
+
+TEST(WindowStartUp, ModeFileChoosesTheTabAndBookmarksFolderIsMade) {
+    struct Case {
+        bool mode_file;
+        const char* shown_tab;
+    };
+    for (const Case c : {Case{false, "complex_tab"}, Case{true, "simple_tab"}}) {
+        SCOPED_TRACE(c.shown_tab);
+        const auto folder = scratch_folder(std::string("mode_") + c.shown_tab);
+        if (c.mode_file) write_bytes(folder / "!simple_mode.txt", "");  // only its presence counts
+        ScriptedDialogs dialogs;
+        TForm1 w(folder, dialogs, quiet_stages());
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "bookmarks"));
+        EXPECT_EQ(w.session().simple_mode, c.mode_file);
+        EXPECT_EQ(w.PageControl1->currentWidget()->objectName(), c.shown_tab);
+        EXPECT_EQ(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.simple_tab)), c.mode_file);
+        EXPECT_EQ(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.complex_tab)), !c.mode_file);
+        EXPECT_TRUE(w.session().excel_app != nullptr);
+        EXPECT_EQ(w.windowTitle(), qs("Оглавление для Тевралин, вер. 2007.01.12"));
+        // The preview's working trees are never shown.
+        EXPECT_TRUE(w.PageControl2->isTabVisible(0));
+        EXPECT_FALSE(w.PageControl2->isTabVisible(1));
+        EXPECT_FALSE(w.PageControl2->isTabVisible(2));
+    }
+}
+
+TEST(WindowStartUp, FailureIsShownOnceAndTheWindowOpensInItsMode) {
+    const auto folder = scratch_folder("startup_failure");
+    write_bytes(folder / "!simple_mode.txt", "");
+    StageEntries stages = quiet_stages();
+    stages.start_up = [](Session& s, const std::filesystem::path& f) {
+        s.app_folder = f;
+        s.simple_mode = true;
+        throw StageError("Не могу открыть книгу!");
+    };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    EXPECT_TRUE(dialogs.errors().empty()) << "shown once the window is up, not before";
+    w.report_start_up_error();
+    w.report_start_up_error();
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], qs("Не могу открыть книгу!"));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.simple_tab);
+    EXPECT_TRUE(w.btn_simple_volume->isEnabled());
+}
+
+// ---------------------------------------------------------------- the stages
+
+TEST(WindowStages, StatusProgressAndIssueListFollowTheStage) {
+    const auto folder = scratch_folder("progress");
+    StageEntries stages = quiet_stages();
+    stages.Initiate_Data = [](Session& s) {
+        s.ui->progress_setup(Ui::Bar::Global, 0, 6);
+        s.ui->set_status("Создание BAT файлов...");
+        s.ui->progress_step(Ui::Bar::Global);
+        s.ui->progress_setup(Ui::Bar::Local, 0, 3);
+        s.ui->progress_step(Ui::Bar::Local);
+        s.edt_volumes.clear();
+        for (const char* key : {"1995_05", "1990_01"}) s.edt_volumes.add(key);
+        s.edt_volumes.sort();
+        s.edt_volumes.select(0);
+        s.ui->set_status("Готово");
+    };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    click(w.btn_Initiate_Data);
+    EXPECT_EQ(w.StatusBar1->text(), qs("Готово"));
+    EXPECT_EQ(w.global_progress->maximum(), 6);
+    EXPECT_EQ(w.global_progress->value(), 1);
+    EXPECT_EQ(w.local_progress->maximum(), 3);
+    EXPECT_EQ(w.local_progress->value(), 1);
+    ASSERT_EQ(w.edt_volumes->count(), 2);
+    EXPECT_EQ(w.edt_volumes->itemText(0), "1990_01");
+    EXPECT_EQ(w.edt_volumes->currentText(), "1990_01");
+    EXPECT_TRUE(dialogs.errors().empty());
+}
+
+TEST(WindowStages, FailingStageIsShownAndTheWindowGoesOn) {
+    const auto folder = scratch_folder("failing");
+    StageEntries stages = quiet_stages();
+    int built = 0;
+    stages.Initiate_Data = [](Session& s) {
+        s.ui->set_status("Загрузка листа \"Авторы\"...");
+        throw StageError("Не могу прочитать данные в массив!");
+    };
+    stages.Global_Content_Create = [&](Session&) { ++built; };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    click(w.btn_Initiate_Data);
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], qs("Не могу прочитать данные в массив!"));
+    EXPECT_EQ(w.StatusBar1->text(), qs("Загрузка листа \"Авторы\"...")) << "left where the stage stopped";
+    EXPECT_FALSE(w.busy());
+    EXPECT_TRUE(w.Panel2->isEnabled());
+    click(w.btn_Create_Global_Content);
+    EXPECT_EQ(built, 1);
+}
+
+TEST(WindowStages, NoSecondStageStartsWhileOneRuns) {
+    const auto folder = scratch_folder("reentry");
+    StageEntries stages = quiet_stages();
+    int collected = 0, indexed = 0;
+    TForm1* window = nullptr;
+    stages.btn_Collect_DataClick = [&](Session& s) {
+        ++collected;
+        EXPECT_TRUE(window->busy());
+        EXPECT_FALSE(window->btn_Initiate_Data->isEnabled());
+        // A click reaching the window meanwhile (or a handler called
+        // directly) starts nothing.
+        window->Initiate_Data();
+        window->btn_Collect_DataClick();
+        s.ui->process_events();
+    };
+    stages.Initiate_Data = [&](Session&) { ++indexed; };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    window = &w;
+    click(w.btn_Collect_Data);
+    EXPECT_EQ(collected, 1);
+    EXPECT_EQ(indexed, 0);
+    EXPECT_TRUE(w.btn_Initiate_Data->isEnabled());
+}
+
+TEST(WindowStages, SwitchesAndQuestionsReachTheStage) {
+    const auto folder = scratch_folder("switches");
+    StageEntries stages = quiet_stages();
+    BuildSwitches seen;
+    bool answer = false;
+    std::vector<std::filesystem::path> chosen;
+    stages.btn_Collect_DataClick = [&](Session& s) {
+        chosen = s.ui->choose_files(s.app_folder, true);
+        answer = s.ui->ask_yes_no("Выбор способа обработки XLS файлов",
+                                  "Использовать интерполяцию года-номера-ответственного по первой статье в файлах?");
+    };
+    stages.Global_Content_Create = [&](Session& s) {
+        seen = s.switches;
+        s.ui->warn("Предупреждение о проблемах", "Путь к папке программы содержит пробелы");
+    };
+    ScriptedDialogs dialogs;
+    dialogs.yes = true;
+    dialogs.open_answers.push_back({QString::fromUtf8(u8"/архив/1995.xls"), "/a/1996.xlsx"});
+    TForm1 w(folder, dialogs, stages);
+
+    click(w.btn_Collect_Data);
+    ASSERT_EQ(dialogs.count("open"), 1);
+    EXPECT_TRUE(dialogs.asked[0].multiple);
+    EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
+    EXPECT_TRUE(dialogs.asked[0].filter.contains("*.xls") && dialogs.asked[0].filter.contains("*.xlsx"));
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].string(), reinterpret_cast<const char*>(u8"/архив/1995.xls"));
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(dialogs.asked[1].caption, qs("Выбор способа обработки XLS файлов"));
+
+    w.chk_make_authors->setChecked(false);
+    w.chk_make_content->setChecked(false);
+    click(w.btn_Create_Global_Content);
+    EXPECT_TRUE(seen.make_bookmarks);
+    EXPECT_FALSE(seen.make_authors);
+    EXPECT_TRUE(seen.make_rubriks);
+    EXPECT_FALSE(seen.make_content);
+    ASSERT_EQ(dialogs.count("warning"), 1);
+    EXPECT_EQ(dialogs.asked.back().caption, qs("Предупреждение о проблемах"));
+}
+
+// A workbook that counts the engine's look at the file on disk.
+class CountingBook : public sheet::Book {
+public:
+    using sheet::Book::Book;
+    bool refresh() override {
+        ++refreshed;
+        return false;
+    }
+    int refreshed = 0;
+};
+
+TEST(WindowStages, EveryStageFirstTakesUpTheSavedWorkbook) {
+    const auto folder = scratch_folder("refresh");
+    auto book = std::make_shared<CountingBook>(folder / "content.xls");
+    int refreshed_before_stage = -1;
+    StageEntries stages = quiet_stages();
+    stages.Initiate_Data = [&](Session&) { refreshed_before_stage = book->refreshed; };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    w.session().content_book = book;
+    click(w.btn_Collect_Data);
+    click(w.btn_Initiate_Data);
+    click(w.btn_Create_Global_Content);
+    EXPECT_EQ(refreshed_before_stage, 2);
+    EXPECT_EQ(book->refreshed, 3);
+}
+
+TEST(WindowStages, OpenBookHandsTheWorkbookToTheUsersProgram) {
+    const auto folder = scratch_folder("open_book");
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, quiet_stages());
+    click(w.btn_open_book);  // content.xls is not there yet
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].contains("content.xls"));
+    EXPECT_EQ(dialogs.count("external"), 0);
+
+    write_bytes(folder / "content.xls", "x");
+    click(w.btn_open_book);
+    ASSERT_EQ(dialogs.count("external"), 1);
+    EXPECT_EQ(dialogs.asked.back().text, qpath(folder / "content.xls"));
+
+    dialogs.open_externally_works = false;
+    click(w.btn_open_book);
+    EXPECT_EQ(dialogs.errors().size(), 2u);
+}
+
+// ------------------------------------------------------- the check-mode flow
+
+TEST(WindowCheckMode, ButtonPassesToItsSecondStateOnceAWorkbookIsOpen) {
+    const auto folder = scratch_folder("check_mode");
+    write_bytes(folder / "!simple_mode.txt", "");
+    std::vector<std::string> calls;
+    bool cancel = true;
+    StageEntries stages = quiet_stages();
+    stages.Open_Content_Book = [&](Session& s) {
+        calls.push_back("open");
+        if (cancel) throw StageError("Не могу открыть книгу!");
+        s.content_book = std::make_shared<sheet::Book>(folder / "check.xls");
+    };
+    stages.Initiate_Data = [&](Session& s) {
+        calls.push_back(s.chk_debug_mode ? "index(full)" : "index");
+        s.edt_volumes.clear();
+        s.edt_volumes.add("2003_04");
+        s.edt_volumes.add("2003_05");
+        s.edt_volumes.select(0);
+    };
+    stages.Local_Content_Create = [&](Session& s) { calls.push_back(s.chk_debug_mode ? "local(full)" : "local"); };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    const QString first = qs("Открыть файл");
+    const QString second = qs("Построить оглавление заново");
+    EXPECT_EQ(w.btn_simple_volume->text(), first);
+
+    // Cancelled: still the first state, and a later click asks again.
+    click(w.btn_simple_volume);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(w.btn_simple_volume->text(), first);
+    EXPECT_FALSE(w.simple_volume_rebound());
+
+    cancel = false;
+    click(w.btn_simple_volume);
+    EXPECT_EQ(w.btn_simple_volume->text(), second);
+    EXPECT_EQ(w.grp_simple_volume->title(), "2003_04");
+    EXPECT_TRUE(w.chk_debug_mode->isChecked());
+    EXPECT_FALSE(w.chk_debug_mode->isVisible());
+
+    click(w.btn_simple_volume);
+    EXPECT_EQ((std::vector<std::string>{"open", "open", "index(full)", "local(full)", "local(full)"}), calls);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+}
+
+TEST(WindowCheckMode, WorkbookWithoutIssuesEmptiesTheGroupCaption) {
+    const auto folder = scratch_folder("check_empty");
+    write_bytes(folder / "!simple_mode.txt", "");
+    StageEntries stages = quiet_stages();
+    stages.Open_Content_Book = [&](Session& s) { s.content_book = std::make_shared<sheet::Book>(folder / "e.xls"); };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    click(w.btn_simple_volume);
+    EXPECT_EQ(w.grp_simple_volume->title(), QString());
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
+}
+
+// ------------------------------------------------------------- the error log
+
+TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
+    const auto folder = scratch_folder("error_log");
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, quiet_stages());
+    QTreeWidget* list = w.GroupBox1->ErrorLog_list();
+    EXPECT_EQ(list->headerItem()->text(0), qs("№"));
+    EXPECT_EQ(list->headerItem()->text(3), qs("Описание"));
+    EXPECT_EQ(list->columnWidth(0), 30);
+    EXPECT_EQ(list->columnWidth(1), 70);
+    EXPECT_EQ(list->columnWidth(2), 40);
+
+    w.session().Add_Error("1995", "05", "12", "Нет автора");
+    click(w.GroupBox1->Button1());
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    w.session().Add_Error("1995", "05", "", "Нет страницы");
+    w.session().Add_Error("----", "--", "---", "Год или номер журнала являются некорректными (19x2_05)");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "1");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "2");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), qs("1995, №05"));
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "");
+
+    // Cancelled: nothing written.
+    click(w.GroupBox1->Button2());
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
+    ASSERT_EQ(dialogs.count("save"), 1);
+    EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
+    EXPECT_EQ(dialogs.asked[0].filter, "Text files (*.txt)");
+    EXPECT_EQ(dialogs.asked[0].text, "txt");
+
+    // An existing file is replaced, not appended to.
+    const auto saved = folder / "log.txt";
+    write_bytes(saved, "old content that is longer than the log itself\r\n\r\n\r\n\r\n\r\n\r\n");
+    dialogs.save_answer = qpath(saved);
+    click(w.GroupBox1->Button2());
+    EXPECT_EQ(read_bytes(saved),
+              std::string("1: 1995, \xB9" "05, , \xCD\xE5\xF2 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB\r\n"
+                          "2: ----, \xB9--, ---, \xC3\xEE\xE4 \xE8\xEB\xE8 \xED\xEE\xEC\xE5\xF0 "
+                          "\xE6\xF3\xF0\xED\xE0\xEB\xE0 \xFF\xE2\xEB\xFF\xFE\xF2\xF1\xFF "
+                          "\xED\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB\xEC\xE8 (19x2_05)\r\n"));
+
+    // An empty log saves an empty file.
+    click(w.GroupBox1->Button1());
+    click(w.GroupBox1->Button2());
+    EXPECT_EQ(read_bytes(saved), "");
+    EXPECT_TRUE(dialogs.errors().empty());
+}
+
+TEST(WindowErrorLog, FailedSaveIsReportedAndTheLogKept) {
+    const auto folder = scratch_folder("error_log_fail");
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, quiet_stages());
+    w.session().Add_Error("2001", "03", "7", "Нет автора");
+    dialogs.save_answer = qpath(folder / "no such folder" / "log.txt");
+    click(w.GroupBox1->Button2());
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(dialogs.errors()[0].contains(qs("Не могу создать файл"))) << dialogs.errors()[0].toStdString();
+    EXPECT_EQ(w.GroupBox1->ErrorLog_list()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.session().errors.size(), 1u);
+}
+
+// ---------------------------------------------------------------- the preview
+
+TEST(WindowPreview, ShowsTheCp1251PageWithItsImagesAndAnchors) {
+    const auto folder = scratch_folder("preview");
+    std::filesystem::create_directories(folder / "face");
+    QImage cover(4, 4, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(qpath(folder / "face" / "2003_04_mini.png"), "PNG"));
+    std::string page = "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
+                       "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
+    for (int i = 0; i < 300; ++i) page += "<p>строка</p>\r\n";
+    page += "<A NAME=\"nomer_2003_04\"></A><H3>Номер 2003_04</H3>\r\n";
+    write_bytes(folder / "all_content.htm", page);
+
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, quiet_stages());
+    w.resize(583, 542);
+    w.show();
+    w.show_page(folder / "all_content.htm");
+    HtmlPreview* p = w.html_preview;
+    EXPECT_TRUE(p->toPlainText().startsWith(qs("Тевралин 1990 - 2005"))) << p->toPlainText().left(40).toStdString();
+    const QVariant image = p->document()->resource(QTextDocument::ImageResource, QUrl("face/2003_04_mini.png"));
+    EXPECT_TRUE(image.isValid() && !image.isNull());
+
+    emit p->anchorClicked(QUrl("#nomer_2003_04"));
+    EXPECT_GT(p->verticalScrollBar()->value(), 0);
+
+    // A rebuilt page is read anew.
+    write_bytes(folder / "all_content.htm", "<p>Другой</p>\r\n");
+    w.show_page(folder / "all_content.htm");
+    EXPECT_EQ(p->toPlainText().trimmed(), qs("Другой"));
+}
+
+// ------------------------------------------------------------- message texts
+
+TEST(MessageText, Cp1251TextWithUtf8FileNames) {
+    struct Case {
+        std::string bytes;
+        QString shown;
+    };
+    const std::string utf8_folder = reinterpret_cast<const char*>(u8"/home/редактор/архив");
+    for (const Case& c : {
+             Case{"Не могу создать файл " + utf8_folder + "/x.txt: No such file",
+                  QString::fromUtf8(u8"Не могу создать файл /home/редактор/архив/x.txt: No such file")},
+             // A capital letter before "»" is a valid two-byte UTF-8 sequence
+             // on its own; it stays Windows-1251.
+             Case{"«ОГЛАВЛЕНИЕ»", QString::fromUtf8(u8"«ОГЛАВЛЕНИЕ»")},
+             Case{"", QString()},
+         }) {
+        EXPECT_EQ(qs_message(c.bytes), c.shown) << c.bytes;
+    }
+}
+
+}  // namespace
+}  // namespace ogl::gui
