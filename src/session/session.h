@@ -19,9 +19,17 @@
 namespace ogl {
 
 // A failure that ends a stage; its message (Windows-1251) is shown to the user.
+// The optional detail says what lay behind it (the file and the engine's
+// reason), for a front end that can show more than the message.
 class StageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    StageError(const std::string& message, std::string detail)
+        : std::runtime_error(message), detail_(std::move(detail)) {}
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string detail_;
 };
 
 // The issue list of the window: one issue key per item, sorted

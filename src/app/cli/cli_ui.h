@@ -1,0 +1,58 @@
+// The command line's Ui: status texts and progress to standard error (one
+// redrawn line on a terminal, one line per status otherwise, nothing when
+// quiet), files and answers given in advance by the command's options. Texts
+// are shown in UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "session/ui.h"
+
+namespace ogl::cli {
+
+class CliUi : public Ui {
+public:
+    CliUi(std::ostream& err, bool terminal, bool quiet) : err_(err), terminal_(terminal), quiet_(quiet) {}
+
+    // What choose_files returns (the files named on the command line).
+    void set_files(std::vector<std::filesystem::path> files) { files_ = std::move(files); }
+    // What ask_yes_no answers.
+    void set_answer(bool yes) { answer_ = yes; }
+
+    void set_status(const std::string& text) override;
+    void progress_setup(Bar bar, int minimum, int maximum) override;
+    void progress_step(Bar bar) override;
+    void progress_set(Bar bar, int position) override;
+    bool ask_yes_no(const std::string& caption, const std::string& question) override;
+    void warn(const std::string& caption, const std::string& text) override;
+    std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder, bool multiple) override;
+    void show_page(const std::filesystem::path& file) override;
+
+    // Ends the progress line on a terminal so the next output starts clean.
+    void finish();
+    // Prints a program text (Windows-1251) as one line of UTF-8, ending the
+    // progress line first.
+    void print_line(const std::string& text);
+
+private:
+    struct Progress {
+        int minimum = 0, maximum = 0, position = 0;
+    };
+    Progress& bar(Bar b) { return b == Bar::Global ? global_ : local_; }
+    void redraw(bool force);
+
+    std::ostream& err_;
+    bool terminal_;
+    bool quiet_;
+    std::vector<std::filesystem::path> files_;
+    bool answer_ = false;
+    std::string status_;
+    Progress global_, local_;
+    bool line_open_ = false;
+    std::string last_drawn_;
+};
+
+}  // namespace ogl::cli

@@ -1,0 +1,28 @@
+// collect [--interpolate] FILE...: gathers the issue workbooks into
+// "Содержание" of content.xls, sorts and saves it.
+#include "app/cli/commands.h"
+#include "collect/collect_data.h"
+
+namespace ogl::cli {
+
+void register_collect(Cli& cli) {
+    struct Options {
+        bool interpolate = false;
+        std::vector<std::string> files;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* sub = cli.add_command(
+        "collect", utf8("gather issue workbooks into the sheet \"Содержание\" of content.xls"),
+        [options](Session& session, CliUi& ui) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& f : options->files) files.push_back(absolute_argument(f));
+            ui.set_files(std::move(files));
+            ui.set_answer(options->interpolate);
+            btn_Collect_DataClick(session);
+        });
+    sub->add_flag("--interpolate", options->interpolate,
+                  "take issue number, year and responsible of every row from the workbook's first article row");
+    sub->add_option("FILE", options->files, "issue workbooks (.xls, .xlsx)")->required();
+}
+
+}  // namespace ogl::cli

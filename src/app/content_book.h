@@ -1,0 +1,33 @@
+// Opening the contents workbook and filling the issue list from its defined
+// names.
+#pragma once
+
+#include "session/session.h"
+
+namespace ogl {
+
+// The message of every failure to open the contents workbook (or an issue
+// workbook during collection).
+inline constexpr const char* kCannotOpenBook = "Не могу открыть книгу!";
+
+// Opens the workbook the program works on from then on and fills
+// `edt_volumes`: one item per defined name, the name without its first four
+// characters ("vol_1995_05" -> "1995_05"), sorted, the first one selected.
+//
+// Build mode opens app_folder/"content.xls"; check mode asks for one file
+// through ui->choose_files(app_folder, false) (cancelling fails). Does nothing
+// more when there is no spreadsheet connection or a contents workbook is
+// already open (the question is still asked in check mode).
+//
+// Throws StageError "Не могу открыть книгу!" (with the reason as its detail)
+// when the file cannot be opened (content_book stays empty and the list as it
+// was) or its names cannot be read (content_book stays set, the list holds
+// the items read so far, unsorted).
+void Open_Content_Book(Session& session);
+
+// Makes the spreadsheet application visible and usable. The embedded engine
+// has no window, so there is nothing to do; kept so the stages read as the
+// workflow they follow.
+void Excel_Show(Session& session);
+
+}  // namespace ogl

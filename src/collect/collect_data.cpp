@@ -1,0 +1,166 @@
+#include "collect/collect_data.h"
+
+#include <vector>
+
+#include "app/content_book.h"
+#include "collect/normalize.h"
+#include "collect/sort_book.h"
+#include "collect/validate.h"
+#include "common/cp1251.h"
+#include "workbook/layout.h"
+
+namespace ogl {
+
+namespace {
+
+constexpr int kFields = 8;
+
+// The file name as the program's texts show it.
+std::string display_name(const std::filesystem::path& path) { return cp1251::from_utf8(path.string()); }
+
+// Reads one issue workbook and appends one element per data row of its sheet
+// "Содержание". Throws wb::SheetError (or anything the engine throws) when the
+// workbook cannot be read as the stage needs it.
+void read_issue_book(Session& session, const std::filesystem::path& path, bool interpolation,
+                     std::vector<temp_content_element>& rows) {
+    session.source_book = session.excel_app->open(path);
+    wb::Worksheet& sheet = session.source_book->worksheet(layout::kContents);
+    const wb::Block block = sheet.read_used();
+    const int row_count = block.rows();
+    if (row_count >= 2 && block.cols() < kFields)
+        throw wb::SheetError("на листе \"" + std::string(layout::kContents) + "\" меньше восьми столбцов");
+    if (interpolation && row_count < 2)
+        throw wb::SheetError("на листе \"" + std::string(layout::kContents) +
+                             "\" нет ни одной статьи, а интерполяция требует первую статью");
+
+    auto cell = [&](int r, int c) { return Clean_Text(block.text(r, c)); };
+    std::string first_number, first_year, first_responsible;
+    if (interpolation) {
+        first_number = Pad_Number(cell(2, layout::kColNumber));
+        first_year = cell(2, layout::kColYear);
+        first_responsible = cell(2, layout::kColResponsible);
+    }
+
+    const std::string file_name = display_name(path);
+    rows.reserve(rows.size() + static_cast<std::size_t>(std::max(row_count - 1, 0)));
+    for (int r = 2; r <= row_count; ++r) {
+        temp_content_element e;
+        e.rubric = cell(r, layout::kColRubric);
+        e.author = cell(r, layout::kColAuthor);
+        e.title = cell(r, layout::kColTitle);
+        e.page = Normalize_Integer(cell(r, layout::kColPage));
+        e.link = cell(r, layout::kColLink);
+        if (interpolation) {
+            e.number = first_number;
+            e.year = first_year;
+            e.responsible = first_responsible;
+        } else {
+            e.number = Pad_Number(cell(r, layout::kColNumber));
+            e.year = cell(r, layout::kColYear);
+            e.responsible = cell(r, layout::kColResponsible);
+        }
+        Check_Row(session.errors, interpolation, file_name, r, e);
+        rows.push_back(std::move(e));
+    }
+}
+
+// Replaces everything below the header row of "Содержание" with the rows.
+void write_contents(Session& session, const std::vector<temp_content_element>& rows) {
+    wb::Worksheet& sheet = session.content_book->worksheet(layout::kContents);
+    const wb::Range used = sheet.used_range();
+    const wb::Block header = sheet.read(sheet.range("A1", wb::cell_address(1, used.last_col)));
+    sheet.clear();
+    sheet.write(1, 1, header);
+    session.ui->progress_step(Ui::Bar::Global);
+
+    const int n = static_cast<int>(rows.size());
+    session.ui->progress_setup(Ui::Bar::Local, 0, n);
+    if (n == 0) return;
+    wb::Block block(n, kFields);
+    for (int k = 0; k < n; ++k) {
+        session.ui->progress_step(Ui::Bar::Local);
+        const temp_content_element& e = rows[static_cast<std::size_t>(k)];
+        if (e.page.empty()) continue;
+        const std::string* fields[kFields] = {&e.rubric, &e.author, &e.title, &e.page,
+                                              &e.link,   &e.number, &e.year,  &e.responsible};
+        for (int c = 0; c < kFields; ++c) block.set_text(k + 1, c + 1, *fields[c]);
+    }
+    sheet.write(2, 1, block);
+}
+
+[[noreturn]] void fail_stage(const std::string& message, const std::exception& cause) {
+    if (const auto* stage = dynamic_cast<const StageError*>(&cause)) throw *stage;
+    throw StageError(message, cause.what());
+}
+
+}  // namespace
+
+void btn_Collect_DataClick(Session& session) {
+    Ui& ui = *session.ui;
+    // The write phase needs the contents workbook; refuse before asking anything.
+    if (!session.content_book) throw StageError(kCannotOpenBook, "книга content.xls не открыта");
+
+    const std::vector<std::filesystem::path> files = ui.choose_files(session.app_folder, true);
+    if (files.empty()) return;
+    const bool interpolation = ui.ask_yes_no(kInterpolationCaption, kInterpolationQuestion);
+
+    ui.set_status("Объединение файлов...");
+    ui.progress_setup(Ui::Bar::Local, 0, static_cast<int>(files.size()));
+    ui.progress_setup(Ui::Bar::Global, 0, 3);
+
+    std::vector<temp_content_element> rows;
+    for (const auto& path : files) {
+        ui.progress_step(Ui::Bar::Local);
+        ui.set_status("Чтение файла " + cp1251::from_utf8(path.filename().string()) + "...");
+        ui.process_events();
+        if (!session.excel_app || session.source_book) continue;
+        try {
+            read_issue_book(session, path, interpolation, rows);
+        } catch (const std::exception& e) {
+            if (session.source_book) session.excel_app->close(session.source_book);
+            session.source_book.reset();
+            throw StageError(kCannotOpenBook, display_name(path) + ": " + e.what());
+        }
+        session.excel_app->close(session.source_book);
+        session.source_book.reset();
+    }
+
+    ui.set_status("Выгрузка в файл \"content.xls\"...");
+    ui.process_events();
+    const int row_total = static_cast<int>(rows.size());
+    std::exception_ptr failure;
+    try {
+        write_contents(session, rows);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whether the writing worked or not, the rows go and the workbook is sorted.
+    rows.clear();
+    Excel_Show(session);
+    try {
+        Sort_Content_Book(session);
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            fail_stage("Не могу записать данные в книгу!", e);
+        }
+    }
+
+    ui.progress_step(Ui::Bar::Global);
+    ui.set_status("Сохранение \"content.xls\"...");
+    ui.process_events();
+    try {
+        session.content_book->save();
+    } catch (const std::exception& e) {
+        fail_stage("Не могу сохранить книгу!", e);
+    }
+    ui.progress_set(Ui::Bar::Global, 3);
+    ui.progress_set(Ui::Bar::Local, row_total);
+    ui.set_status("Ok");
+}
+
+}  // namespace ogl
