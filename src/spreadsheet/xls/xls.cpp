@@ -1,5 +1,10 @@
 #include "spreadsheet/xls/xls.h"
 
+#include <algorithm>
+
+#include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cfb.h"
+
 namespace ogl::sheet::xls {
 
 bool looks_like(const std::string& bytes) {
@@ -7,8 +12,18 @@ bool looks_like(const std::string& bytes) {
     return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, reinterpret_cast<const unsigned char*>(bytes.data()));
 }
 
-void load(Book&, const std::string&) { throw SheetError("the .xls format is not supported yet"); }
+void load(Book& book, const std::string& bytes) {
+    const cfb::Streams streams = cfb::read(bytes);
+    if (!streams.has_workbook) {
+        if (streams.has_book)
+            throw SheetError(
+                "unsupported .xls file: the workbook is in an old format (BIFF5, Excel 5.0/95), only Excel 97-2003 "
+                "files are read");
+        throw SheetError("unsupported .xls file: the compound file holds no Workbook stream");
+    }
+    read_workbook(book, streams.workbook);
+}
 
-std::string save(const Book&) { throw SheetError("the .xls format is not supported yet"); }
+std::string save(const Book& book) { return cfb::write(write_workbook(book)); }
 
 }  // namespace ogl::sheet::xls

@@ -1,0 +1,111 @@
+// BIFF8 records of the "Workbook" stream: record ids, the reader's cursor
+// over a record and its CONTINUE records, and what a workbook and a sheet
+// keep of the file so that saving writes their formatting back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "spreadsheet/book.h"
+
+namespace ogl::sheet::xls {
+
+namespace rt {
+constexpr std::uint16_t kBof = 0x0809;
+constexpr std::uint16_t kEof = 0x000A;
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kFilePass = 0x002F;
+constexpr std::uint16_t kCodePage = 0x0042;
+constexpr std::uint16_t kWindow1 = 0x003D;
+constexpr std::uint16_t kDateMode = 0x0022;
+constexpr std::uint16_t kFont = 0x0031;
+constexpr std::uint16_t kFormat = 0x041E;
+constexpr std::uint16_t kXf = 0x00E0;
+constexpr std::uint16_t kStyle = 0x0293;
+constexpr std::uint16_t kPalette = 0x0092;
+constexpr std::uint16_t kBoundSheet = 0x0085;
+constexpr std::uint16_t kSupBook = 0x01AE;
+constexpr std::uint16_t kExternSheet = 0x0017;
+constexpr std::uint16_t kName = 0x0018;
+constexpr std::uint16_t kSst = 0x00FC;
+constexpr std::uint16_t kExtSst = 0x00FF;
+constexpr std::uint16_t kDimensions = 0x0200;
+constexpr std::uint16_t kRow = 0x0208;
+constexpr std::uint16_t kLabelSst = 0x00FD;
+constexpr std::uint16_t kLabel = 0x0204;
+constexpr std::uint16_t kRString = 0x00D6;
+constexpr std::uint16_t kNumber = 0x0203;
+constexpr std::uint16_t kRk = 0x027E;
+constexpr std::uint16_t kMulRk = 0x00BD;
+constexpr std::uint16_t kBoolErr = 0x0205;
+constexpr std::uint16_t kBlank = 0x0201;
+constexpr std::uint16_t kMulBlank = 0x00BE;
+constexpr std::uint16_t kFormula = 0x0006;
+constexpr std::uint16_t kString = 0x0207;
+constexpr std::uint16_t kDefColWidth = 0x0055;
+constexpr std::uint16_t kColInfo = 0x007D;
+constexpr std::uint16_t kStandardWidth = 0x0099;
+constexpr std::uint16_t kDefaultRowHeight = 0x0225;
+constexpr std::uint16_t kWindow2 = 0x023E;
+constexpr std::uint16_t kPane = 0x0041;
+constexpr std::uint16_t kScl = 0x00A0;
+}  // namespace rt
+
+// Largest data of one record; longer data goes on in CONTINUE records.
+constexpr std::size_t kMaxRecordData = 8224;
+
+// One record as it lay in the file (a CONTINUE is a record of its own).
+struct RawRecord {
+    std::uint16_t type = 0;
+    std::string data;
+};
+
+// A defined name the model does not hold as a range (a sheet-local or
+// built-in name, or a formula), written back as it was read.
+struct KeptName {
+    std::string name;         // cp1251; for a built-in, its display name
+    std::string local_sheet;  // the sheet of a sheet-local name; "" for the workbook
+    std::string formula;      // the text the model shows (workbook-level names only)
+    bool in_model = false;    // listed among the book's names
+    std::string data;         // the NAME record's data, CONTINUE data appended
+};
+
+// What a reference list entry (XTI) pointed at: sheets by name, so that the
+// references survive sheets being added.
+struct KeptXti {
+    enum class Kind { Sheets, Workbook, Deleted } kind = Kind::Deleted;
+    std::string first;
+    std::string last;
+};
+
+// The workbook-level state of an .xls file.
+struct BookState : FormatState {
+    std::string window1;                  // WINDOW1 data ("" when absent)
+    std::vector<RawRecord> formatting;    // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
+    std::vector<KeptName> kept_names;
+    std::vector<KeptXti> xtis;            // the file's EXTERNSHEET entries
+    std::vector<std::string> name_keys;   // NAME records in file order: upper-cased "sheet!name"
+};
+
+// The sheet-level state: column widths, row height default, window settings.
+struct SheetState : FormatState {
+    std::uint8_t visibility = 0;          // 0 visible, 1 hidden, 2 very hidden
+    std::vector<RawRecord> columns;       // DEFAULTROWHEIGHT, DEFCOLWIDTH, COLINFO, STANDARDWIDTH
+    std::string window2;                  // WINDOW2 data ("" when absent)
+    std::vector<RawRecord> view;          // SCL, PANE after WINDOW2
+};
+
+// Reads the "Workbook" stream into an empty book. Throws SheetError.
+void read_workbook(Book& book, std::string_view stream);
+// The "Workbook" stream of a book. Throws SheetError for what .xls cannot hold.
+std::string write_workbook(const Book& book);
+
+// Calls f(offset of the token's operand, ptg) for every token of a formula;
+// returns false when a token is not known (then nothing can be said about
+// the rest).
+bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, unsigned char)>& f);
+
+}  // namespace ogl::sheet::xls

@@ -1,0 +1,671 @@
+// Reading the BIFF8 "Workbook" stream: the globals (sheets, shared strings,
+// formatting, defined names), then each worksheet's cells.
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "common/cp1251.h"
+#include "spreadsheet/xls/biff.h"
+
+namespace ogl::sheet::xls {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& why) { throw SheetError("damaged or unsupported .xls file: " + why); }
+
+std::uint16_t le16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+std::uint32_t le32(std::string_view b, std::size_t off) {
+    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
+}
+
+// A record with the data of the CONTINUE records after it.
+struct Record {
+    std::uint16_t type = 0;
+    std::size_t offset = 0;  // of the record header in the stream
+    std::size_t next = 0;    // offset after the record and its CONTINUEs
+    std::vector<std::string_view> parts;
+    std::string_view data() const { return parts.front(); }
+};
+
+// Reads the record at `pos` (with its CONTINUEs when `with_continue`).
+Record read_record(std::string_view s, std::size_t pos, bool with_continue = true) {
+    auto header = [&](std::size_t p, std::uint16_t& type, std::size_t& size) {
+        if (p + 4 > s.size()) fail("record header at offset " + std::to_string(p) + " past the end of the stream");
+        type = le16(s, p);
+        size = le16(s, p + 2);
+        if (p + 4 + size > s.size())
+            fail("record at offset " + std::to_string(p) + " runs past the end of the stream");
+    };
+    Record r;
+    std::size_t size = 0;
+    header(pos, r.type, size);
+    r.offset = pos;
+    r.parts.push_back(s.substr(pos + 4, size));
+    pos += 4 + size;
+    while (with_continue && pos + 4 <= s.size() && le16(s, pos) == rt::kContinue) {
+        std::uint16_t t = 0;
+        header(pos, t, size);
+        r.parts.push_back(s.substr(pos + 4, size));
+        pos += 4 + size;
+    }
+    r.next = pos;
+    return r;
+}
+
+// Reads fields across a record and its CONTINUE parts. Characters of a
+// string that resume in a new part start with a fresh flags byte there.
+class Cursor {
+public:
+    explicit Cursor(const Record& r) : parts_(r.parts), what_(r.type) {}
+
+    bool at_end() {
+        while (part_ < parts_.size() && pos_ >= parts_[part_].size()) {
+            ++part_;
+            pos_ = 0;
+        }
+        return part_ >= parts_.size();
+    }
+    unsigned char u8() {
+        if (at_end()) short_record();
+        return static_cast<unsigned char>(parts_[part_][pos_++]);
+    }
+    std::uint16_t u16() {
+        const unsigned lo = u8();
+        return static_cast<std::uint16_t>(lo | (u8() << 8));
+    }
+    std::uint32_t u32() {
+        const std::uint32_t lo = u16();
+        return lo | (static_cast<std::uint32_t>(u16()) << 16);
+    }
+    void skip(std::size_t n) {
+        while (n > 0) {
+            if (at_end()) short_record();
+            const std::size_t k = std::min(n, parts_[part_].size() - pos_);
+            pos_ += k;
+            n -= k;
+        }
+    }
+    std::string bytes(std::size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            if (at_end()) short_record();
+            const std::size_t k = std::min(n - out.size(), parts_[part_].size() - pos_);
+            out.append(parts_[part_].substr(pos_, k));
+            pos_ += k;
+        }
+        return out;
+    }
+    // cch characters, one or two bytes each as `flags` bit 0 says.
+    std::u16string chars(std::size_t cch, unsigned char flags) {
+        std::u16string out;
+        out.reserve(std::min<std::size_t>(cch, 8224));
+        bool wide = flags & 1;
+        while (out.size() < cch) {
+            if (part_ < parts_.size() && pos_ >= parts_[part_].size()) {
+                // The characters go on in the next CONTINUE, after a flags byte.
+                ++part_;
+                pos_ = 0;
+                if (part_ >= parts_.size()) short_record();
+                wide = u8() & 1;
+                continue;
+            }
+            if (part_ >= parts_.size()) short_record();
+            if (wide) {
+                const unsigned lo = u8();
+                out.push_back(static_cast<char16_t>(lo | (u8() << 8)));
+            } else {
+                out.push_back(static_cast<char16_t>(u8()));
+            }
+        }
+        return out;
+    }
+    // XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count).
+    std::u16string xl_string(bool short_count = false) {
+        const std::size_t cch = short_count ? u8() : u16();
+        const unsigned char flags = u8();
+        std::size_t runs = 0, ext = 0;
+        if (flags & 0x08) runs = u16();
+        if (flags & 0x04) ext = u32();
+        std::u16string s = chars(cch, flags);
+        skip(runs * 4);
+        skip(ext);
+        return s;
+    }
+
+private:
+    [[noreturn]] void short_record() {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X", what_);
+        fail(std::string("record 0x") + buf + " is shorter than its contents");
+    }
+    const std::vector<std::string_view>& parts_;
+    std::uint16_t what_;
+    std::size_t part_ = 0;
+    std::size_t pos_ = 0;
+};
+
+std::string text(const std::u16string& s) { return cp1251::from_utf16(s); }
+
+double rk_value(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+std::string error_text(unsigned char code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        default: return "#N/A";
+    }
+}
+
+const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Close",   "Extract",
+                                     "Database",         "Criteria",    "Print_Area",   "Print_Titles",
+                                     "Recorder",         "Data_Form",   "Auto_Activate", "Auto_Deactivate",
+                                     "Sheet_Title",      "_FilterDatabase"};
+
+struct SheetEntry {
+    std::uint32_t offset = 0;
+    std::uint8_t visibility = 0;
+    std::uint8_t type = 0;
+    std::string name;
+};
+
+struct NameRecord {
+    Record rec;
+};
+
+class WorkbookReader {
+public:
+    WorkbookReader(Book& book, std::string_view s) : book_(book), s_(s) {}
+
+    void run() {
+        auto state = std::make_shared<BookState>();
+        state_ = state.get();
+        read_globals();
+        std::vector<std::size_t> sequential = substreams_after(globals_end_);
+        std::size_t seq_index = 0;
+        for (std::size_t i = 0; i < sheets_.size(); ++i) {
+            const SheetEntry& e = sheets_[i];
+            const std::size_t fallback = seq_index < sequential.size() ? sequential[seq_index] : s_.size();
+            ++seq_index;
+            if (e.type != 0) continue;
+            std::size_t pos = e.offset;
+            if (!is_bof_at(pos)) {
+                // A wrong offset: take the sheets in the order they follow the globals.
+                pos = fallback;
+                if (!is_bof_at(pos)) fail("sheet \"" + e.name + "\" not found in the stream");
+            }
+            read_sheet(e, pos);
+        }
+        read_names();
+        book_.format_state = std::move(state);
+    }
+
+private:
+    bool is_bof_at(std::size_t pos) const {
+        return pos + 8 <= s_.size() && pos >= globals_end_ && le16(s_, pos) == rt::kBof && le16(s_, pos + 2) >= 4;
+    }
+
+    // Offsets of the top-level substreams after the globals.
+    std::vector<std::size_t> substreams_after(std::size_t pos) const {
+        std::vector<std::size_t> out;
+        int depth = 0;
+        while (pos + 4 <= s_.size()) {
+            const std::uint16_t type = le16(s_, pos);
+            const std::size_t size = le16(s_, pos + 2);
+            if (pos + 4 + size > s_.size()) break;
+            if (type == rt::kBof) {
+                if (depth == 0) out.push_back(pos);
+                ++depth;
+            } else if (type == rt::kEof && depth > 0) {
+                --depth;
+            } else if (type == 0 && size == 0 && depth == 0) {
+                break;  // padding after the last sheet
+            }
+            pos += 4 + size;
+        }
+        return out;
+    }
+
+    void check_bof(const Record& r) {
+        const std::string_view d = r.data();
+        if (r.type != rt::kBof) {
+            if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
+                fail("the workbook is in an old format (BIFF2-4), only Excel 97-2003 files are read");
+            fail("the Workbook stream does not start with a BOF record");
+        }
+        if (d.size() < 4) fail("short BOF record");
+        if (le16(d, 0) != 0x0600)
+            fail("the workbook is in an old format (BIFF5, Excel 5.0/95), only Excel 97-2003 files are read");
+        if (le16(d, 2) != 0x0005) fail("the Workbook stream does not start with the workbook globals");
+    }
+
+    void read_globals() {
+        Record r = read_record(s_, 0);
+        check_bof(r);
+        std::size_t pos = r.next;
+        bool have_sst = false;
+        while (true) {
+            if (pos + 4 > s_.size()) fail("the workbook globals have no EOF record");
+            r = read_record(s_, pos);
+            pos = r.next;
+            const std::string_view d = r.data();
+            switch (r.type) {
+                case rt::kEof:
+                    globals_end_ = pos;
+                    return;
+                case rt::kFilePass:
+                    fail("the workbook is encrypted (password-protected); save it without a password");
+                case rt::kBof:
+                    fail("the workbook globals have no EOF record");
+                case rt::kWindow1:
+                    if (state_->window1.empty() && d.size() >= 18) state_->window1 = std::string(d.substr(0, 18));
+                    break;
+                case rt::kDateMode:
+                case rt::kFont:
+                case rt::kFormat:
+                case rt::kXf:
+                case rt::kStyle:
+                case rt::kPalette:
+                    for (std::size_t i = 0; i < r.parts.size(); ++i)
+                        state_->formatting.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
+                    break;
+                case rt::kBoundSheet: {
+                    Cursor c(r);
+                    SheetEntry e;
+                    e.offset = c.u32();
+                    e.visibility = c.u8() & 3;
+                    e.type = c.u8();
+                    e.name = text(c.xl_string(true));
+                    sheets_.push_back(std::move(e));
+                    break;
+                }
+                case rt::kSupBook:
+                    supbook_self_.push_back(d.size() >= 4 && le16(d, 2) == 0x0401);
+                    break;
+                case rt::kExternSheet: {
+                    Cursor c(r);
+                    const std::size_t n = c.u16();
+                    for (std::size_t i = 0; i < n; ++i) {
+                        Xti x;
+                        x.supbook = c.u16();
+                        x.first = static_cast<std::int16_t>(c.u16());
+                        x.last = static_cast<std::int16_t>(c.u16());
+                        xtis_.push_back(x);
+                    }
+                    break;
+                }
+                case rt::kName:
+                    names_.push_back(r);
+                    break;
+                case rt::kSst:
+                    if (have_sst) fail("two shared string tables");
+                    have_sst = true;
+                    read_sst(r);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    void read_sst(const Record& r) {
+        Cursor c(r);
+        c.u32();  // references: not needed
+        const std::uint32_t unique = c.u32();
+        if (unique > 0x7FFFFFFF) fail("bad shared string count");
+        // Each string takes at least 3 bytes: never trust the count to reserve.
+        std::size_t total = 0;
+        for (auto p : r.parts) total += p.size();
+        sst_.reserve(std::min<std::size_t>(unique, total / 3 + 1));
+        for (std::uint32_t i = 0; i < unique; ++i) {
+            if (c.at_end())
+                fail("the shared string table holds " + std::to_string(i) + " strings, not the " +
+                     std::to_string(unique) + " it announces");
+            sst_.push_back(text(c.xl_string()));
+        }
+    }
+
+    struct Xti {
+        std::uint16_t supbook = 0;
+        std::int16_t first = 0;
+        std::int16_t last = 0;
+    };
+
+    void read_sheet(const SheetEntry& e, std::size_t pos) {
+        Record r = read_record(s_, pos);
+        const std::string_view bof = r.data();
+        if (bof.size() < 4 || le16(bof, 2) != 0x0010) return;  // a chart, macro or dialog sheet
+        if (book_.find_sheet(e.name)) fail("two sheets named \"" + e.name + "\"");
+        Sheet& sheet = book_.add_sheet(e.name);
+        auto state = std::make_shared<SheetState>();
+        state->visibility = e.visibility;
+        pos = r.next;
+        int depth = 0;            // charts embedded in the sheet carry their own BOF..EOF
+        bool pending = false;     // a FORMULA whose text is in the next STRING record
+        int pending_row = 0, pending_col = 0;
+        std::uint32_t pending_xf = 0;
+        auto put = [&](unsigned row, unsigned col, std::uint32_t xf, wb::Value v) {
+            if (col >= 256) fail("sheet \"" + e.name + "\": a cell past column 256");
+            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, Cell{std::move(v), xf});
+        };
+        while (true) {
+            if (pos + 4 > s_.size()) fail("sheet \"" + e.name + "\" has no EOF record");
+            r = read_record(s_, pos);
+            pos = r.next;
+            if (r.type == rt::kBof) {
+                const std::string_view d = r.data();
+                if (d.size() >= 4 && (le16(d, 2) == 0x0005 || le16(d, 2) == 0x0010)) break;  // EOF missing
+                ++depth;
+                continue;
+            }
+            if (r.type == rt::kEof) {
+                if (depth == 0) break;
+                --depth;
+                continue;
+            }
+            if (depth > 0) continue;
+            Cursor c(r);
+            const std::string_view d = r.data();
+            switch (r.type) {
+                case rt::kLabelSst: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    const std::uint32_t isst = c.u32();
+                    if (isst >= sst_.size())
+                        fail("sheet \"" + e.name + "\": a cell refers to shared string " + std::to_string(isst) +
+                             " of " + std::to_string(sst_.size()));
+                    put(row, col, xf, wb::Value::text(sst_[isst]));
+                    break;
+                }
+                case rt::kLabel:
+                case rt::kRString: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    put(row, col, xf, wb::Value::text(text(c.xl_string())));
+                    break;
+                }
+                case rt::kNumber: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    const std::string b = c.bytes(8);
+                    double v;
+                    std::memcpy(&v, b.data(), 8);
+                    put(row, col, xf, std::isfinite(v) ? wb::Value::number(v) : wb::Value::text("#NUM!"));
+                    break;
+                }
+                case rt::kRk: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    put(row, col, xf, wb::Value::number(rk_value(c.u32())));
+                    break;
+                }
+                case rt::kMulRk:
+                case rt::kMulBlank: {
+                    const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
+                    if (d.size() < 6 + each || (d.size() - 6) % each != 0)
+                        fail("sheet \"" + e.name + "\": a malformed multiple-cell record");
+                    const std::size_t n = (d.size() - 6) / each;
+                    const unsigned row = le16(d, 0), first = le16(d, 2);
+                    if (le16(d, d.size() - 2) != first + n - 1)
+                        fail("sheet \"" + e.name + "\": a multiple-cell record disagrees with its last column");
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const std::size_t off = 4 + i * each;
+                        const std::uint32_t xf = le16(d, off);
+                        if (r.type == rt::kMulRk) {
+                            put(row, static_cast<unsigned>(first + i), xf, wb::Value::number(rk_value(le32(d, off + 2))));
+                        } else {
+                            put(row, static_cast<unsigned>(first + i), xf, wb::Value());
+                        }
+                    }
+                    break;
+                }
+                case rt::kBlank: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    put(row, col, xf, wb::Value());
+                    break;
+                }
+                case rt::kBoolErr: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    const unsigned char v = c.u8(), is_error = c.u8();
+                    put(row, col, xf,
+                        wb::Value::text(is_error ? error_text(v) : (v ? std::string("TRUE") : std::string("FALSE"))));
+                    break;
+                }
+                case rt::kFormula: {
+                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
+                    const std::string b = c.bytes(8);
+                    pending = false;
+                    if (static_cast<unsigned char>(b[6]) == 0xFF && static_cast<unsigned char>(b[7]) == 0xFF) {
+                        const unsigned char kind = static_cast<unsigned char>(b[0]);
+                        const unsigned char v = static_cast<unsigned char>(b[2]);
+                        if (kind == 0) {
+                            pending = true;
+                            pending_row = static_cast<int>(row);
+                            pending_col = static_cast<int>(col);
+                            pending_xf = xf;
+                            put(row, col, xf, wb::Value());
+                        } else if (kind == 1) {
+                            put(row, col, xf, wb::Value::text(v ? "TRUE" : "FALSE"));
+                        } else if (kind == 2) {
+                            put(row, col, xf, wb::Value::text(error_text(v)));
+                        } else {
+                            put(row, col, xf, wb::Value());
+                        }
+                    } else {
+                        double v;
+                        std::memcpy(&v, b.data(), 8);
+                        put(row, col, xf, std::isfinite(v) ? wb::Value::number(v) : wb::Value::text("#NUM!"));
+                    }
+                    break;
+                }
+                case rt::kString:
+                    if (pending) {
+                        put(static_cast<unsigned>(pending_row), static_cast<unsigned>(pending_col), pending_xf,
+                            wb::Value::text(text(c.xl_string())));
+                        pending = false;
+                    }
+                    break;
+                case rt::kDefColWidth:
+                case rt::kColInfo:
+                case rt::kStandardWidth:
+                case rt::kDefaultRowHeight:
+                    state->columns.push_back({r.type, std::string(d)});
+                    break;
+                case rt::kWindow2:
+                    if (d.size() >= 10) state->window2 = std::string(d);
+                    break;
+                case rt::kPane:
+                case rt::kScl:
+                    state->view.push_back({r.type, std::string(d)});
+                    break;
+                default:
+                    break;
+            }
+        }
+        sheet.format_state = std::move(state);
+    }
+
+    // The sheets an EXTERNSHEET entry points at, for a name's reference.
+    KeptXti resolve(const Xti& x) const {
+        KeptXti k;
+        if (x.supbook >= supbook_self_.size() || !supbook_self_[x.supbook]) return k;
+        if (x.first == -2) {
+            k.kind = KeptXti::Kind::Workbook;
+            return k;
+        }
+        if (x.first < 0 || x.last < x.first || static_cast<std::size_t>(x.last) >= sheets_.size()) return k;
+        k.kind = KeptXti::Kind::Sheets;
+        k.first = sheets_[static_cast<std::size_t>(x.first)].name;
+        k.last = sheets_[static_cast<std::size_t>(x.last)].name;
+        return k;
+    }
+
+    void read_names() {
+        for (const Xti& x : xtis_) state_->xtis.push_back(resolve(x));
+        for (const Record& r : names_) {
+            Cursor c(r);
+            const std::uint16_t flags = c.u16();
+            c.u8();
+            const std::size_t cch = c.u8();
+            const std::size_t cce = c.u16();
+            c.u16();
+            const std::uint16_t itab = c.u16();
+            c.skip(4);
+            const unsigned char sflags = c.u8();
+            const std::u16string raw_name = c.chars(cch, sflags);
+            const std::string rgce = c.bytes(cce);
+            KeptName k;
+            if ((flags & 0x20) && raw_name.size() == 1 && raw_name[0] < std::size(kBuiltinNames)) {
+                k.name = kBuiltinNames[raw_name[0]];
+            } else {
+                k.name = text(raw_name);
+            }
+            if (itab != 0) {
+                if (itab > sheets_.size()) fail("defined name \"" + k.name + "\" belongs to a missing sheet");
+                k.local_sheet = sheets_[itab - 1].name;
+            }
+            state_->name_keys.push_back(cp1251::upper(k.local_sheet + "!" + k.name));
+            for (auto p : r.parts) k.data.append(p);
+            if (!(flags & 0x20) && itab == 0 && !k.name.empty()) {
+                if (auto range = single_range(rgce)) {
+                    book_.set_name(Name{k.name, *range, {}});
+                    continue;
+                }
+                k.in_model = true;
+                k.formula = describe(rgce);
+                book_.set_name(Name{k.name, std::nullopt, k.formula});
+            }
+            state_->kept_names.push_back(std::move(k));
+        }
+    }
+
+    // The range of a formula that is one 3-D reference to one sheet.
+    std::optional<wb::Range> single_range(std::string_view rgce) const {
+        if (rgce.empty()) return std::nullopt;
+        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
+        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
+        const std::size_t need = base == 0x3A ? 7 : base == 0x3B ? 11 : 0;
+        if (need == 0 || rgce.size() != need) return std::nullopt;
+        const std::uint16_t ixti = le16(rgce, 1);
+        if (ixti >= state_->xtis.size()) return std::nullopt;
+        const KeptXti& x = state_->xtis[ixti];
+        if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
+        wb::Range range;
+        range.sheet = x.first;
+        if (base == 0x3A) {
+            range.first_row = range.last_row = le16(rgce, 3) + 1;
+            range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
+        } else {
+            range.first_row = le16(rgce, 3) + 1;
+            range.last_row = le16(rgce, 5) + 1;
+            range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
+            range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
+        }
+        if (range.first_col > 256 || range.last_col > 256 || range.last_row < range.first_row ||
+            range.last_col < range.first_col)
+            return std::nullopt;
+        return range;
+    }
+
+    // A short text for a name the model keeps only as a formula.
+    std::string describe(std::string_view rgce) const {
+        if (rgce.empty()) return "#REF!";
+        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
+        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
+        if ((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11)) {
+            const std::uint16_t ixti = le16(rgce, 1);
+            if (ixti < state_->xtis.size() && state_->xtis[ixti].kind == KeptXti::Kind::Sheets) {
+                const KeptXti& x = state_->xtis[ixti];
+                wb::Range range;
+                range.sheet = x.first == x.last ? x.first : x.first + ":" + x.last;
+                if (base == 0x3A) {
+                    range.first_row = range.last_row = le16(rgce, 3) + 1;
+                    range.first_col = range.last_col = (le16(rgce, 5) & 0xFF) + 1;
+                } else {
+                    range.first_row = le16(rgce, 3) + 1;
+                    range.last_row = le16(rgce, 5) + 1;
+                    range.first_col = (le16(rgce, 7) & 0xFF) + 1;
+                    range.last_col = (le16(rgce, 9) & 0xFF) + 1;
+                }
+                return a1_reference(range);
+            }
+            return "#REF!";
+        }
+        if (base == 0x1E && rgce.size() == 3) return std::to_string(le16(rgce, 1));
+        return "#FORMULA";
+    }
+
+    Book& book_;
+    std::string_view s_;
+    BookState* state_ = nullptr;
+    std::size_t globals_end_ = 0;
+    std::vector<SheetEntry> sheets_;
+    std::vector<bool> supbook_self_;
+    std::vector<Xti> xtis_;
+    std::vector<Record> names_;
+    std::vector<std::string> sst_;
+};
+
+}  // namespace
+
+void read_workbook(Book& book, std::string_view stream) { WorkbookReader(book, stream).run(); }
+
+bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, unsigned char)>& f) {
+    std::size_t i = 0;
+    while (i < rgce.size()) {
+        const unsigned char ptg = static_cast<unsigned char>(rgce[i]);
+        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
+        std::size_t size = 0;
+        if (ptg >= 0x03 && ptg <= 0x16) {
+            size = 0;
+        } else {
+            switch (base) {
+                case 0x01: case 0x02: size = 4; break;
+                case 0x17:
+                    if (i + 3 > rgce.size()) return false;
+                    size = 2 + static_cast<std::size_t>(static_cast<unsigned char>(rgce[i + 1])) *
+                                   ((static_cast<unsigned char>(rgce[i + 2]) & 1) ? 2 : 1);
+                    break;
+                case 0x19: {
+                    if (i + 4 > rgce.size()) return false;
+                    size = 3;
+                    if (static_cast<unsigned char>(rgce[i + 1]) & 0x04) size += (std::size_t{le16(rgce, i + 2)} + 1) * 2;
+                    break;
+                }
+                case 0x1C: case 0x1D: size = 1; break;
+                case 0x1E: size = 2; break;
+                case 0x1F: size = 8; break;
+                case 0x20: size = 7; break;
+                case 0x21: size = 2; break;
+                case 0x22: size = 3; break;
+                case 0x23: size = 4; break;
+                case 0x24: case 0x2A: case 0x2C: size = 4; break;
+                case 0x25: case 0x2B: case 0x2D: size = 8; break;
+                case 0x26: case 0x27: case 0x28: size = 6; break;
+                case 0x29: size = 2; break;
+                case 0x39: size = 6; break;
+                case 0x3A: case 0x3C: size = 6; break;
+                case 0x3B: case 0x3D: size = 10; break;
+                default: return false;
+            }
+        }
+        if (i + 1 + size > rgce.size()) return false;
+        f(i + 1, base);
+        i += 1 + size;
+    }
+    return true;
+}
+
+}  // namespace ogl::sheet::xls

@@ -1,0 +1,291 @@
+#include "spreadsheet/xls/cfb.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "workbook/workbook.h"
+
+namespace ogl::sheet::xls::cfb {
+
+namespace {
+
+constexpr std::uint32_t kFree = 0xFFFFFFFF;
+constexpr std::uint32_t kEnd = 0xFFFFFFFE;
+constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
+constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
+constexpr std::uint32_t kMaxRegular = 0xFFFFFFFA;
+constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+[[noreturn]] void fail(const std::string& why) {
+    throw wb::SheetError("damaged .xls file (compound file): " + why);
+}
+
+std::uint16_t u16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+std::uint32_t u32(std::string_view b, std::size_t off) {
+    return static_cast<std::uint32_t>(u16(b, off)) | (static_cast<std::uint32_t>(u16(b, off + 2)) << 16);
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view file) : f_(file) {}
+
+    Streams run() {
+        if (f_.size() < 512) fail("the file is truncated (shorter than its header)");
+        if (std::memcmp(f_.data(), kSignature, 8) != 0) fail("no compound file signature");
+        if (u16(f_, 0x1C) != 0xFFFE) fail("bad byte order mark");
+        const std::uint16_t major = u16(f_, 0x1A);
+        const std::uint16_t shift = u16(f_, 0x1E);
+        if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)))
+            fail("unsupported version " + std::to_string(major) + " with sector shift " + std::to_string(shift));
+        if (u16(f_, 0x20) != 6) fail("unsupported mini sector size");
+        major_ = major;
+        ssize_ = std::size_t{1} << shift;
+        if (f_.size() <= ssize_) fail("the file is truncated (no sectors)");
+        // A short last sector is tolerated: its missing bytes read as zeros.
+        nsect_ = (f_.size() - ssize_ + ssize_ - 1) / ssize_;
+
+        load_fat();
+        const std::vector<std::uint32_t> dir_chain = chain(u32(f_, 0x30), fat_, "directory");
+        std::string dir;
+        for (std::uint32_t s : dir_chain) dir += sector(s);
+        const std::size_t nent = dir.size() / 128;
+        if (nent == 0) fail("empty directory");
+        auto entry = [&](std::uint32_t id) { return std::string_view(dir).substr(std::size_t{id} * 128, 128); };
+        if (entry(0)[66] != 5) fail("the first directory entry is not the root");
+
+        // The root's children: a binary tree through the sibling ids.
+        Streams out;
+        std::vector<bool> seen(nent, false);
+        std::vector<std::uint32_t> todo;
+        const std::uint32_t child = u32(entry(0), 76);
+        if (child != kFree) todo.push_back(child);
+        std::uint32_t workbook_id = kFree;
+        while (!todo.empty()) {
+            const std::uint32_t id = todo.back();
+            todo.pop_back();
+            if (id >= nent) fail("directory entry id out of range");
+            if (seen[id]) fail("directory tree loops");
+            seen[id] = true;
+            const std::string_view e = entry(id);
+            for (std::size_t off : {68u, 72u}) {
+                const std::uint32_t sib = u32(e, off);
+                if (sib != kFree) todo.push_back(sib);
+            }
+            if (e[66] != 2) continue;
+            const std::string name = entry_name(e);
+            if (name == "WORKBOOK") {
+                workbook_id = id;
+                out.has_workbook = true;
+            } else if (name == "BOOK") {
+                out.has_book = true;
+            }
+        }
+        if (workbook_id != kFree) out.workbook = stream(entry(workbook_id), entry(0));
+        return out;
+    }
+
+private:
+    // The upper-cased ASCII name of a directory entry ("" for other names).
+    static std::string entry_name(std::string_view e) {
+        const std::uint16_t len = u16(e, 64);
+        if (len % 2 != 0 || len > 64) fail("bad directory entry name length");
+        std::string name;
+        for (std::size_t i = 0; i + 2 < len + 0u; i += 2) {
+            const std::uint16_t ch = u16(e, i);
+            if (ch >= 0x80) return {};
+            name.push_back(static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch));
+        }
+        return name;
+    }
+
+    std::string sector(std::uint32_t s) const {
+        if (s >= nsect_) fail("sector " + std::to_string(s) + " lies past the end of the file");
+        const std::size_t off = (std::size_t{s} + 1) * ssize_;
+        std::string out(f_.substr(off, ssize_));
+        out.resize(ssize_, '\0');
+        return out;
+    }
+
+    void load_fat() {
+        const std::uint32_t nfat = u32(f_, 0x2C);
+        if (nfat == 0 || nfat > nsect_) fail("bad number of FAT sectors");
+        std::vector<std::uint32_t> fat_sectors;
+        for (std::uint32_t i = 0; i < 109 && fat_sectors.size() < nfat; ++i)
+            fat_sectors.push_back(u32(f_, 0x4C + 4 * i));
+        std::uint32_t difat = u32(f_, 0x44);
+        std::vector<bool> seen(nsect_, false);
+        const std::size_t per = ssize_ / 4 - 1;
+        while (fat_sectors.size() < nfat) {
+            if (difat == kEnd || difat == kFree) fail("the DIFAT chain ends before all FAT sectors are listed");
+            if (difat >= nsect_) fail("DIFAT sector past the end of the file");
+            if (seen[difat]) fail("the DIFAT chain loops");
+            seen[difat] = true;
+            const std::string s = sector(difat);
+            for (std::size_t i = 0; i < per && fat_sectors.size() < nfat; ++i) fat_sectors.push_back(u32(s, 4 * i));
+            difat = u32(s, 4 * per);
+        }
+        fat_.reserve(fat_sectors.size() * (ssize_ / 4));
+        for (std::uint32_t fs : fat_sectors) {
+            const std::string s = sector(fs);
+            for (std::size_t i = 0; i < ssize_ / 4; ++i) fat_.push_back(u32(s, 4 * i));
+        }
+    }
+
+    // The sectors of a chain; every step bounded and checked.
+    std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
+                                     const char* what, std::size_t limit = 0) const {
+        if (limit == 0) limit = nsect_;
+        std::vector<std::uint32_t> out;
+        std::vector<bool> seen(table.size(), false);
+        std::uint32_t s = start;
+        while (s != kEnd) {
+            if (s > kMaxRegular || s >= table.size() || s >= limit)
+                fail(std::string("the ") + what + " chain points outside the file");
+            if (seen[s]) fail(std::string("the ") + what + " chain loops");
+            seen[s] = true;
+            out.push_back(s);
+            s = table[s];
+        }
+        return out;
+    }
+
+    std::string stream(std::string_view e, std::string_view root) const {
+        std::uint64_t size = major_ == 3 ? u32(e, 120) : (std::uint64_t{u32(e, 124)} << 32 | u32(e, 120));
+        if (size > f_.size()) fail("stream size larger than the file");
+        const std::uint32_t start = u32(e, 116);
+        std::string out;
+        if (size >= 4096) {
+            const auto sectors = chain(start, fat_, "stream");
+            if (sectors.size() * ssize_ < size) fail("stream size larger than its sector chain");
+            out.reserve(sectors.size() * ssize_);
+            for (std::uint32_t s : sectors) {
+                out += sector(s);
+                if (out.size() >= size) break;
+            }
+        } else {
+            // The mini stream: 64-byte sectors inside the root entry's stream.
+            std::string mini;
+            const std::uint64_t mini_size = u32(root, 120);
+            if (mini_size > f_.size()) fail("mini stream size larger than the file");
+            for (std::uint32_t s : chain(u32(root, 116), fat_, "mini stream")) mini += sector(s);
+            if (mini.size() < mini_size) fail("mini stream size larger than its sector chain");
+            mini.resize(static_cast<std::size_t>(mini_size));
+            std::vector<std::uint32_t> minifat;
+            const std::uint32_t nmini = u32(f_, 0x40);
+            if (nmini > nsect_) fail("bad number of mini FAT sectors");
+            for (std::uint32_t s : chain(u32(f_, 0x3C), fat_, "mini FAT")) {
+                const std::string sec = sector(s);
+                for (std::size_t i = 0; i < ssize_ / 4; ++i) minifat.push_back(u32(sec, 4 * i));
+            }
+            const auto sectors = chain(start, minifat, "mini stream", mini.size() / 64);
+            if (sectors.size() * 64 < size) fail("stream size larger than its mini sector chain");
+            for (std::uint32_t s : sectors) out += mini.substr(std::size_t{s} * 64, 64);
+        }
+        out.resize(static_cast<std::size_t>(size));
+        return out;
+    }
+
+    std::string_view f_;
+    std::uint16_t major_ = 3;
+    std::size_t ssize_ = 512;
+    std::size_t nsect_ = 0;
+    std::vector<std::uint32_t> fat_;
+};
+
+void put16(std::string& b, std::size_t off, std::uint16_t v) {
+    b[off] = static_cast<char>(v & 0xFF);
+    b[off + 1] = static_cast<char>(v >> 8);
+}
+void put32(std::string& b, std::size_t off, std::uint32_t v) {
+    put16(b, off, static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(b, off + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+}  // namespace
+
+Streams read(std::string_view file) { return Reader(file).run(); }
+
+std::string write(std::string_view stream) {
+    constexpr std::size_t S = 512;
+    constexpr std::size_t per_fat = S / 4;
+    constexpr std::size_t per_difat = per_fat - 1;
+    const std::size_t padded = std::max<std::size_t>(4096, (stream.size() + S - 1) / S * S);
+    const std::size_t nstream = padded / S;
+    // F FAT sectors and D DIFAT sectors must cover themselves, the directory
+    // sector and the stream.
+    std::size_t F = 1, D = 0;
+    while (true) {
+        D = F > 109 ? (F - 109 + per_difat - 1) / per_difat : 0;
+        if (F * per_fat >= F + D + 1 + nstream) break;
+        ++F;
+    }
+    const std::size_t dir_sector = F + D;
+    const std::size_t first_stream = dir_sector + 1;
+    const std::size_t total = first_stream + nstream;
+
+    std::string out((total + 1) * S, '\0');
+    // Header.
+    std::memcpy(out.data(), kSignature, 8);
+    put16(out, 0x18, 0x003E);
+    put16(out, 0x1A, 3);
+    put16(out, 0x1C, 0xFFFE);
+    put16(out, 0x1E, 9);
+    put16(out, 0x20, 6);
+    put32(out, 0x2C, static_cast<std::uint32_t>(F));
+    put32(out, 0x30, static_cast<std::uint32_t>(dir_sector));
+    put32(out, 0x38, 4096);
+    put32(out, 0x3C, kEnd);
+    put32(out, 0x44, D ? static_cast<std::uint32_t>(F) : kEnd);
+    put32(out, 0x48, static_cast<std::uint32_t>(D));
+    for (std::size_t i = 0; i < 109; ++i)
+        put32(out, 0x4C + 4 * i, i < F ? static_cast<std::uint32_t>(i) : kFree);
+    auto sec = [&](std::size_t n) { return (n + 1) * S; };
+    // DIFAT sectors: the FAT sectors past the first 109, chained.
+    for (std::size_t d = 0; d < D; ++d) {
+        const std::size_t base = sec(F + d);
+        for (std::size_t i = 0; i < per_difat; ++i) {
+            const std::size_t fat_index = 109 + d * per_difat + i;
+            put32(out, base + 4 * i, fat_index < F ? static_cast<std::uint32_t>(fat_index) : kFree);
+        }
+        put32(out, base + 4 * per_difat, d + 1 < D ? static_cast<std::uint32_t>(F + d + 1) : kEnd);
+    }
+    // FAT.
+    auto set_fat = [&](std::size_t n, std::uint32_t v) { put32(out, sec(n / per_fat) + 4 * (n % per_fat), v); };
+    for (std::size_t n = 0; n < F * per_fat; ++n) set_fat(n, kFree);
+    for (std::size_t n = 0; n < F; ++n) set_fat(n, kFatSect);
+    for (std::size_t n = F; n < F + D; ++n) set_fat(n, kDifSect);
+    set_fat(dir_sector, kEnd);
+    for (std::size_t n = first_stream; n < total; ++n)
+        set_fat(n, n + 1 < total ? static_cast<std::uint32_t>(n + 1) : kEnd);
+    // Directory: the root entry and "Workbook"; the other two unused.
+    const std::size_t dir = sec(dir_sector);
+    auto name = [&](std::size_t base, std::u16string_view n) {
+        for (std::size_t i = 0; i < n.size(); ++i) put16(out, base + 2 * i, n[i]);
+        put16(out, base + 64, static_cast<std::uint16_t>((n.size() + 1) * 2));
+    };
+    for (std::size_t e = 0; e < 4; ++e) {
+        const std::size_t base = dir + e * 128;
+        put32(out, base + 68, kFree);
+        put32(out, base + 72, kFree);
+        put32(out, base + 76, kFree);
+    }
+    name(dir, u"Root Entry");
+    out[dir + 66] = 5;
+    out[dir + 67] = 1;
+    put32(out, dir + 76, 1);
+    put32(out, dir + 116, kEnd);
+    name(dir + 128, u"Workbook");
+    out[dir + 128 + 66] = 2;
+    out[dir + 128 + 67] = 1;
+    put32(out, dir + 128 + 116, static_cast<std::uint32_t>(first_stream));
+    put32(out, dir + 128 + 120, static_cast<std::uint32_t>(padded));
+    std::memcpy(out.data() + sec(first_stream), stream.data(), stream.size());
+    return out;
+}
+
+}  // namespace ogl::sheet::xls::cfb
