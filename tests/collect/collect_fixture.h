@@ -51,6 +51,7 @@ public:
     bool fail_save = false;
     bool fail_write = false;
     std::set<std::string> fail_sort;  // sheet names whose sort fails
+    int fail_name_item = 0;           // name_item(i) fails for this i
 
     std::filesystem::path path() const override { return "/archive/content.xls"; }
     wb::Worksheet& worksheet(std::string_view name) override {
@@ -64,7 +65,10 @@ public:
     }
     std::vector<std::string> sheet_names() const override { return book.sheet_names(); }
     int name_count() const override { return book.name_count(); }
-    wb::DefinedName name_item(int i) const override { return book.name_item(i); }
+    wb::DefinedName name_item(int i) const override {
+        if (i == fail_name_item) throw wb::SheetError("name unreadable");
+        return book.name_item(i);
+    }
     void delete_name(std::string_view n) override { book.delete_name(n); }
     void add_name(std::string_view n, std::string_view r) override { book.add_name(n, r); }
     wb::Range name_range(std::string_view n) const override { return book.name_range(n); }
