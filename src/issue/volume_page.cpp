@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/cp1251.h"
 #include "common/format.h"
 #include "issue/load_volume.h"
 #include "session/session.h"
@@ -25,6 +26,10 @@ constexpr const char* kUnknownCover =
     "<a href=\"%0:s/%1:s.djvu\"><img src=\"face/unknown.jpg\" align=right hspace=10 border=0></a>";
 constexpr const char* kArchiveEntry = "<li><a href=\"%0:s/%1:s.djvu#%2:s\">%3:s</a></li>";
 constexpr const char* kBookmarkEntry = "<li><a href=\"#%s\">%s</a></li>";
+
+// A relative file name made of program text, as the file system spells it
+// (UTF-8): "1995г_09.htm".
+std::filesystem::path disk_name(const std::string& text) { return std::filesystem::path(cp1251::to_utf8(text)); }
 
 // The full format for checking: every field of the row, link marks in red.
 std::string checking_text(const TMyContent& row, const std::string& group, int level) {
@@ -96,7 +101,7 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
         lines.add(Format(kSectionHeading, {first.number_label, first.year, first.file_key}));
         std::error_code ec;
         const bool has_cover =
-            std::filesystem::exists(session.file(Format("face/%0:s.jpg", {first.file_key})), ec);
+            std::filesystem::exists(session.file(disk_name(Format("face/%0:s.jpg", {first.file_key}))), ec);
         lines.add(Format(has_cover ? kCover : kUnknownCover, {first.year, first.file_key}));
     }
 
@@ -150,7 +155,7 @@ void Local_Content_Create(Session& session) {
         const VolumeTree tree = Build_Volume_Tree(session);
         LineList page;
         Write_Volume_Content(session, tree, false, page);
-        page.save(session.file("bookmarks") / (file_key + ".htm"));
+        page.save(session.file("bookmarks") / disk_name(file_key + ".htm"));
     }
     ui.set_status("Готово");
 }

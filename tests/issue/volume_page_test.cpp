@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/cp1251.h"
 #include "common/lines.h"
 #include "issue/load_volume.h"
 #include "issue/volume_page.h"
@@ -28,12 +29,12 @@ protected:
         }
     }
     std::string bookmarks(const std::string& file_key) {
-        return read_file(folder.path() / "bookmarks" / (file_key + ".htm"));
+        return read_file(folder.path() / "bookmarks" / cp1251::to_utf8(file_key + ".htm"));
     }
     std::vector<std::string> files() {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::recursive_directory_iterator(folder.path()))
-            names.push_back(std::filesystem::relative(e.path(), folder.path()).generic_string());
+            names.push_back(cp1251::from_utf8(std::filesystem::relative(e.path(), folder.path()).generic_string()));
         std::sort(names.begin(), names.end());
         return names;
     }
