@@ -1,15 +1,32 @@
 #!/bin/sh
 # Runs the stages on a copy of the sample archive and says where the outputs are.
+# Each stage's error log goes to its own file; a stage that fails is reported
+# and the demo goes on with the next one.
 set -e
 BUILD=${1:-build}
 OUT=${OUT:-out/demo}
+CLI="$BUILD/oglavlenie-cli"
 rm -rf "$OUT"
 mkdir -p "$OUT"
 cp -r examples/archive/. "$OUT"/
 echo "demo: sample archive copied to $OUT"
-if [ -x "$BUILD/oglavlenie-cli" ]; then
-  "$BUILD/oglavlenie-cli" --folder "$OUT" --errors "$OUT/errors.txt" collect --interpolate "$OUT"/issues/*.xls* || true
-  echo "demo: contents workbook: $OUT/content.xls*; error log: $OUT/errors.txt"
-else
-  echo "demo: oglavlenie-cli is not built yet"
+if [ ! -x "$CLI" ]; then
+  echo "demo: $CLI is not built yet"
+  exit 0
 fi
+
+# stage NAME ARGS...: runs one command, its error log saved as errors-NAME.txt.
+stage() {
+  name=$1
+  shift
+  echo "demo: $name"
+  if "$CLI" --folder "$OUT" --errors "$OUT/errors-$name.txt" "$name" "$@"; then
+    echo "demo: $name done; error log: $OUT/errors-$name.txt"
+  else
+    echo "demo: $name failed (exit status $?); error log: $OUT/errors-$name.txt"
+  fi
+}
+
+# 1. The twelve issue workbooks into "Содержание" of content.xls.
+stage collect --interpolate "$OUT"/issues/*.xls
+echo "demo: contents workbook: $OUT/content.xls"

@@ -1,0 +1,105 @@
+// The command line on a copy of the sample archive.
+#include "app/cli/commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "common/cp1251.h"
+#include "common/lines.h"
+#include "spreadsheet/engine.h"
+
+namespace ogl {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;  // UTF-8
+};
+
+Result run_cli(std::vector<std::string> args) {
+    args.insert(args.begin(), "oglavlenie-cli");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+std::string utf8(const char* cp1251_text) { return cp1251::to_utf8(cp1251_text); }
+
+TEST(CliUsage, ExitStatusTwoForUsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},                                      // no command
+        {"frobnicate"},                          // unknown command
+        {"collect"},                             // no files
+        {"--bogus", "collect", "a.xls"},         // unknown option
+        {"collect", "--interpolate=maybe", "a.xls"},
+    };
+    for (const auto& args : bad) {
+        const Result r = run_cli(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_FALSE(r.err.empty());
+    }
+    const Result help = run_cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("collect"), std::string::npos);
+}
+
+TEST(CliUsage, RelativeArgumentsAreJoinedToTheCurrentFolderWithoutResolvingLinks) {
+    EXPECT_EQ(cli::absolute_argument("issues/../a.xls"), fs::current_path() / "issues/../a.xls");
+    EXPECT_EQ(cli::absolute_argument("/x/y.xls"), fs::path("/x/y.xls"));
+}
+
+class CliOnArchive : public ::testing::Test {
+public:
+    CliOnArchive() : folder(fs::temp_directory_path() / ("ogl-cli-" + std::to_string(::getpid()))) {
+        fs::remove_all(folder);
+        fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
+    }
+    ~CliOnArchive() override { fs::remove_all(folder); }
+
+    std::vector<std::string> issues() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder / "issues")) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> collect_args(std::vector<std::string> files) const {
+        std::vector<std::string> args = {"--folder", folder.string(), "--errors", (folder / "errors.txt").string(),
+                                         "--quiet", "collect", "--interpolate"};
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(CliOnArchive, ADamagedIssueWorkbookLeavesContentXlsByteIdentical) {
+    const std::string before = read_file(folder / "content.xls");
+    write_file_atomic(folder / "issues/1995_07.xls", std::string("\xD0\xCF\x11\xE0 not really a workbook", 28));
+    auto files = issues();  // the damaged one sorts among the good ones
+    const Result r = run_cli(collect_args(files));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(utf8("Не могу открыть книгу!")), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("1995_07.xls"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(folder / "content.xls"), before);
+    EXPECT_FALSE(fs::exists(folder / "content.xls.bak"));
+    // The log of the rows read before the failure is still saved.
+    EXPECT_TRUE(fs::exists(folder / "errors.txt"));
+}
+
+TEST_F(CliOnArchive, WithoutContentXlsTheStageRefuses) {
+    fs::remove(folder / "content.xls");
+    const Result r = run_cli(collect_args(issues()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(utf8("Не могу открыть книгу!")), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(folder / "errors.txt"), "");  // the empty log saves an empty file
+}
+
+}  // namespace
+}  // namespace ogl
