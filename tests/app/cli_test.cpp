@@ -39,6 +39,7 @@ TEST(CliUsage, ExitStatusTwoForUsageErrors) {
         {"collect"},                             // no files
         {"--bogus", "collect", "a.xls"},         // unknown option
         {"collect", "--interpolate=maybe", "a.xls"},
+        {"--folder", "/nonexistent/folder", "collect", "a.xls"},  // never created
     };
     for (const auto& args : bad) {
         const Result r = run_cli(args);
@@ -48,6 +49,36 @@ TEST(CliUsage, ExitStatusTwoForUsageErrors) {
     const Result help = run_cli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("collect"), std::string::npos);
+}
+
+// What the user sees of a stage on standard error: UTF-8 status lines when it
+// is not a terminal, one redrawn line with the progress on a terminal, and
+// nothing with --quiet.
+TEST(CliUi, StatusAndProgressOnStandardError) {
+    struct Case {
+        bool terminal, quiet;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, false, utf8("Чтение файла а.xls...") + "\n" + utf8("В: Вопрос? Да") + "\n" + utf8("Ok") + "\n"},
+        {true, false,
+         "\r" + utf8("Чтение файла а.xls...") + "\x1b[K" + "\r" + utf8("Чтение файла а.xls...") + "  [0/3]\x1b[K" +
+             "\r" + utf8("Чтение файла а.xls...") + "  [1/3]\x1b[K" +
+             "\n" + utf8("В: Вопрос? Да") + "\n" + "\r" + utf8("Ok") + "  [1/3]\x1b[K" + "\n"},
+        {true, true, ""},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream err;
+        cli::CliUi ui(err, c.terminal, c.quiet);
+        ui.set_answer(true);
+        ui.set_status("Чтение файла а.xls...");
+        ui.progress_setup(Ui::Bar::Global, 0, 3);
+        ui.progress_step(Ui::Bar::Global);
+        EXPECT_TRUE(ui.ask_yes_no("В", "Вопрос?"));
+        ui.set_status("Ok");
+        ui.finish();
+        EXPECT_EQ(err.str(), c.expected) << c.terminal << c.quiet;
+    }
 }
 
 TEST(CliUsage, RelativeArgumentsAreJoinedToTheCurrentFolderWithoutResolvingLinks) {

@@ -53,7 +53,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     std::string errors_file;
     bool quiet = false;
     app.add_option("--folder", folder,
-                   "application folder, where content.xls lives and outputs go (default: the current folder)");
+                   "application folder, where content.xls lives and outputs go (default: the current folder)")
+        ->check(CLI::ExistingDirectory);
     app.add_option("--errors", errors_file, "save the error log to this file (Windows-1251, CR LF)");
     app.add_flag("--quiet", quiet, "no status texts or progress");
     app.require_subcommand(1);
