@@ -69,7 +69,9 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
     wb::Worksheet& sheet = session.content_book->worksheet(layout::kContents);
     const wb::Range used = sheet.used_range();
     const wb::Block header = sheet.read(sheet.range("A1", wb::cell_address(1, used.last_col)));
-    sheet.clear();
+    // Clear the contents only: the cells keep their formats (the text format
+    // of the page, number and year columns, for one).
+    sheet.write(1, 1, wb::Block(used.row_count(), used.col_count()));
     sheet.write(1, 1, header);
     session.ui->progress_step(Ui::Bar::Global);
 

@@ -41,6 +41,9 @@ TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
         {"Вкладка", "", "Без страницы", "", "", "5", "1995", "Иванова"},
     });
     add_issue("/in/1992_05.xls", {{"Обложка", "", "Первая", "1", "", "05", "1992", "Петрова"}});
+    // A cell format of the contents sheet (the text format of column D, say).
+    sheet::Sheet& sheet = *contents->book.find_sheet(layout::kContents);
+    sheet.set_cell(9, 4, sheet::Cell{wb::Value::text("старое"), 7});
 
     btn_Collect_DataClick(session);
 
@@ -51,6 +54,10 @@ TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
                     {"Наука | Физика", "А. Б. ПЕТРОВ, В. Г. СИДОРОВ", "Свет и тень", "10", "а1", "05", "1995",
                      "Иванова"}}));
     EXPECT_EQ(contents->saves, 1);
+    // Only the values were cleared: the format is still there, under no value.
+    ASSERT_NE(sheet.cell(9, 4), nullptr);
+    EXPECT_EQ(sheet.cell(9, 4)->style, 7u);
+    EXPECT_TRUE(sheet.cell(9, 4)->value.is_empty());
     // The page-less row was still reported, with the full path and its row.
     ASSERT_EQ(session.errors.size(), 2u);
     EXPECT_EQ(session.errors.entries()[0].message,
