@@ -1,5 +1,623 @@
+// Writing the BIFF8 "Workbook" stream from the model: the globals (the
+// formatting of the original file or a minimal set, sheets, defined names,
+// shared strings), then one substream per sheet with its cells, column
+// widths and window settings.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
 
 namespace ogl::sheet::xls {
-std::string write_workbook(const Book&) { throw SheetError("saving .xls is not supported yet"); }
+
+namespace {
+
+void put16(std::string& b, std::uint16_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8));
+}
+void put32(std::string& b, std::uint32_t v) {
+    put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(b, static_cast<std::uint16_t>(v >> 16));
+}
+void set16(std::string& b, std::size_t off, std::uint16_t v) {
+    b[off] = static_cast<char>(v & 0xFF);
+    b[off + 1] = static_cast<char>(v >> 8);
+}
+void set32(std::string& b, std::size_t off, std::uint32_t v) {
+    set16(b, off, static_cast<std::uint16_t>(v & 0xFFFF));
+    set16(b, off + 2, static_cast<std::uint16_t>(v >> 16));
+}
+std::uint16_t get16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+
+// Appends a record; data longer than a record holds goes on in CONTINUE records.
+void record(std::string& out, std::uint16_t type, std::string_view data) {
+    std::size_t pos = 0;
+    do {
+        const std::size_t n = std::min(kMaxRecordData, data.size() - pos);
+        put16(out, pos == 0 ? type : rt::kContinue);
+        put16(out, static_cast<std::uint16_t>(n));
+        out.append(data.substr(pos, n));
+        pos += n;
+    } while (pos < data.size());
+}
+
+// Text as UTF-16, and whether it needs two bytes per character (anything
+// beyond Latin-1, Cyrillic included).
+std::u16string utf16(const std::string& text) { return cp1251::to_utf16(text); }
+bool is_wide(const std::u16string& s) {
+    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
+}
+void put_chars(std::string& b, const std::u16string& s, bool wide) {
+    for (char16_t c : s) {
+        if (wide) {
+            put16(b, c);
+        } else {
+            b.push_back(static_cast<char>(c));
+        }
+    }
+}
+// ShortXLUnicodeString (8-bit count).
+std::string short_string(const std::u16string& s) {
+    std::string b;
+    const bool wide = is_wide(s);
+    b.push_back(static_cast<char>(s.size()));
+    b.push_back(wide ? 1 : 0);
+    put_chars(b, s, wide);
+    return b;
+}
+
+// The RK form of a number when one exists.
+bool rk_encode(double v, std::uint32_t& rk) {
+    auto decode = [](std::uint32_t r) {
+        double d;
+        if (r & 2) {
+            d = static_cast<double>(static_cast<std::int32_t>(r) >> 2);
+        } else {
+            const std::uint64_t bits = static_cast<std::uint64_t>(r & 0xFFFFFFFCu) << 32;
+            std::memcpy(&d, &bits, 8);
+        }
+        return (r & 1) ? d / 100 : d;
+    };
+    constexpr double kLimit = 536870912.0;  // 2^29
+    auto as_int = [&](double d, std::uint32_t flag) {
+        if (d != std::floor(d) || d < -kLimit || d >= kLimit) return false;
+        rk = (static_cast<std::uint32_t>(static_cast<std::int32_t>(d)) << 2) | 2u | flag;
+        return decode(rk) == v;
+    };
+    auto as_double = [&](double d, std::uint32_t flag) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        if ((bits & 0x3FFFFFFFFull) != 0) return false;
+        rk = static_cast<std::uint32_t>(bits >> 32) | flag;
+        return decode(rk) == v;
+    };
+    if (!std::isfinite(v)) return false;
+    return as_int(v, 0) || as_double(v, 0) || as_int(v * 100, 1) || as_double(v * 100, 1);
+}
+
+std::string bof(std::uint16_t dt) {
+    std::string b;
+    put16(b, 0x0600);
+    put16(b, dt);
+    put16(b, 0x0DBB);
+    put16(b, 0x07CC);
+    put32(b, 0);
+    put32(b, 6);
+    return b;
+}
+
+// The formatting of a new workbook: four fonts, fifteen style XFs, the
+// default cell XF (15) and the Normal style.
+std::vector<RawRecord> default_formatting() {
+    std::vector<RawRecord> out;
+    std::string font;
+    put16(font, 200);
+    put16(font, 0);
+    put16(font, 0x7FFF);
+    put16(font, 400);
+    put16(font, 0);
+    font += std::string("\0\0\1\0", 4);
+    font += short_string(u"Arial");
+    for (int i = 0; i < 4; ++i) out.push_back({rt::kFont, font});
+    const std::string style_xf("\0\0\0\0\xF5\xFF\x20\0\0\0\0\0\0\0\0\0\0\0\xC0\x20", 20);
+    for (int i = 0; i < 15; ++i) out.push_back({rt::kXf, style_xf});
+    std::string cell_xf = style_xf;
+    cell_xf[4] = 1;
+    cell_xf[5] = 0;
+    out.push_back({rt::kXf, cell_xf});
+    out.push_back({rt::kStyle, std::string("\0\x80\0\xFF", 4)});
+    return out;
+}
+
+const BookState* book_state(const Book& book) { return dynamic_cast<const BookState*>(book.format_state.get()); }
+const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetState*>(s.format_state.get()); }
+
+[[noreturn]] void refuse(const std::string& why) { throw SheetError("cannot save as .xls: " + why); }
+
+void check_sheet_names(const Book& book) {
+    if (book.sheets().empty()) refuse("the workbook has no sheets");
+    std::vector<std::string> seen;
+    for (const auto& s : book.sheets()) {
+        const std::string& n = s->name();
+        if (n.empty() || n.size() > 31) refuse("sheet name \"" + n + "\" must have 1 to 31 characters");
+        if (n.find_first_of(":\\/?*[]") != std::string::npos || n.front() == '\'' || n.back() == '\'')
+            refuse("sheet name \"" + n + "\" holds a character a sheet name cannot have");
+        const std::string key = cp1251::upper(n);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) refuse("two sheets named \"" + n + "\"");
+        seen.push_back(key);
+    }
+}
+
+// Shared strings, and the SST with its CONTINUE records split so that no
+// string header is cut and every resumed run of characters starts with its
+// flags byte.
+class SstWriter {
+public:
+    std::uint32_t index(const std::string& text) {
+        ++total_;
+        auto [it, fresh] = ids_.emplace(text, static_cast<std::uint32_t>(strings_.size()));
+        if (fresh) strings_.push_back(&it->first);
+        return it->second;
+    }
+
+    void write(std::string& out) {
+        std::string cur;
+        put32(cur, total_);
+        put32(cur, static_cast<std::uint32_t>(strings_.size()));
+        bool first = true;
+        auto flush = [&] {
+            record(out, first ? rt::kSst : rt::kContinue, cur);
+            first = false;
+            cur.clear();
+        };
+        const std::size_t dsst = std::max<std::size_t>(8, (strings_.size() + 127) / 128);
+        std::string ext;
+        put16(ext, static_cast<std::uint16_t>(dsst));
+        for (std::size_t i = 0; i < strings_.size(); ++i) {
+            const std::u16string s = utf16(*strings_[i]);
+            const bool wide = is_wide(s);
+            const std::size_t w = wide ? 2 : 1;
+            if (kMaxRecordData - cur.size() < 3 + (s.empty() ? 0 : w)) flush();
+            if (i % dsst == 0) {
+                put32(ext, static_cast<std::uint32_t>(out.size() + 4 + cur.size()));
+                put16(ext, static_cast<std::uint16_t>(4 + cur.size()));
+                put16(ext, 0);
+            }
+            put16(cur, static_cast<std::uint16_t>(s.size()));
+            cur.push_back(wide ? 1 : 0);
+            std::size_t done = 0;
+            while (done < s.size()) {
+                std::size_t n = std::min(s.size() - done, (kMaxRecordData - cur.size()) / w);
+                if (n == 0) {
+                    flush();
+                    cur.push_back(wide ? 1 : 0);
+                    continue;
+                }
+                put_chars(cur, s.substr(done, n), wide);
+                done += n;
+            }
+        }
+        flush();
+        record(out, rt::kExtSst, ext);
+    }
+
+private:
+    std::uint32_t total_ = 0;
+    std::map<std::string, std::uint32_t> ids_;
+    std::vector<const std::string*> strings_;
+};
+
+class WorkbookWriter {
+public:
+    explicit WorkbookWriter(const Book& book) : book_(book), state_(book_state(book)) {}
+
+    std::string run() {
+        check_sheet_names(book_);
+        plan_formatting();
+        const int nsheets = static_cast<int>(book_.sheets().size());
+        active_ = 0;
+        if (state_ && state_->window1.size() >= 18) {
+            const int cur = get16(state_->window1, 10);
+            if (cur < nsheets) active_ = cur;
+        }
+        if (const SheetState* st = sheet_state(*book_.sheets()[static_cast<std::size_t>(active_)]);
+            st && st->visibility != 0)
+            active_ = 0;
+
+        // Sheets first: the shared string table gets their texts.
+        std::vector<std::string> sheets;
+        for (int i = 0; i < nsheets; ++i) sheets.push_back(sheet_stream(*book_.sheets()[static_cast<std::size_t>(i)], i));
+
+        std::string g;
+        record(g, rt::kBof, bof(0x0005));
+        std::string cp;
+        put16(cp, 1200);
+        record(g, rt::kCodePage, cp);
+        record(g, rt::kWindow1, window1());
+        for (const auto& r : formatting_) record(g, r.type, r.data);
+        std::vector<std::size_t> offsets;
+        for (const auto& s : book_.sheets()) {
+            const SheetState* st = sheet_state(*s);
+            std::string d;
+            put32(d, 0);
+            d.push_back(static_cast<char>(st ? st->visibility : 0));
+            d.push_back(0);
+            d += short_string(utf16(s->name()));
+            offsets.push_back(g.size() + 4);
+            record(g, rt::kBoundSheet, d);
+        }
+        write_names(g);
+        sst_.write(g);
+        record(g, rt::kEof, {});
+
+        std::size_t at = g.size();
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            set32(g, offsets[i], static_cast<std::uint32_t>(at));
+            at += sheets[i].size();
+        }
+        std::string out = std::move(g);
+        for (const auto& s : sheets) out += s;
+        return out;
+    }
+
+private:
+    // The original formatting records, or a minimal set; which XF a cell
+    // without a usable format gets.
+    void plan_formatting() {
+        if (state_) {
+            for (const auto& r : state_->formatting) {
+                if (r.type == rt::kXf) {
+                    if (r.data.size() < 6) refuse("a damaged cell format record");
+                    xf_is_cell_.push_back((get16(r.data, 4) & 0x0004) == 0);
+                }
+            }
+        }
+        if (xf_is_cell_.empty()) {
+            formatting_ = default_formatting();
+            xf_is_cell_.assign(16, false);
+            xf_is_cell_[15] = true;
+        } else {
+            formatting_ = state_->formatting;
+        }
+        if (xf_is_cell_.size() > 15 && xf_is_cell_[15]) {
+            default_xf_ = 15;
+        } else {
+            auto it = std::find(xf_is_cell_.begin(), xf_is_cell_.end(), true);
+            if (it != xf_is_cell_.end()) {
+                default_xf_ = static_cast<std::uint16_t>(it - xf_is_cell_.begin());
+            } else {
+                // No cell format at all: add one after the last XF.
+                auto last = std::find_if(formatting_.rbegin(), formatting_.rend(),
+                                         [](const RawRecord& r) { return r.type == rt::kXf; });
+                std::string cell_xf("\0\0\0\0\x01\0\x20\0\0\0\0\0\0\0\0\0\0\0\xC0\x20", 20);
+                default_xf_ = static_cast<std::uint16_t>(xf_is_cell_.size());
+                formatting_.insert(last.base(), RawRecord{rt::kXf, cell_xf});
+                xf_is_cell_.push_back(true);
+            }
+        }
+    }
+
+    std::uint16_t xf_of(const Cell& c) const {
+        if (!state_ || c.style >= xf_is_cell_.size() || !xf_is_cell_[c.style]) return default_xf_;
+        return static_cast<std::uint16_t>(c.style);
+    }
+
+    std::string window1() const {
+        std::string w;
+        if (state_ && state_->window1.size() >= 18) {
+            w = state_->window1;
+        } else {
+            for (std::uint16_t v : {0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 600}) put16(w, v);
+        }
+        set16(w, 10, static_cast<std::uint16_t>(active_));
+        if (get16(w, 12) >= book_.sheets().size()) set16(w, 12, 0);
+        set16(w, 14, 1);
+        return w;
+    }
+
+    int sheet_index(const std::string& name) const {
+        for (std::size_t i = 0; i < book_.sheets().size(); ++i)
+            if (book_.sheets()[i]->name() == name) return static_cast<int>(i);
+        return -1;
+    }
+
+    // One NAME record to write.
+    struct NameOut {
+        std::string key;  // upper-cased "sheet!name", as in BookState::name_keys
+        std::string data;
+        bool raw = false;
+    };
+
+    std::uint16_t xti_for(int sheet) {
+        for (std::size_t i = 0; i < xtis_.size(); ++i)
+            if (xtis_[i].supbook == 0 && xtis_[i].first == sheet && xtis_[i].last == sheet)
+                return static_cast<std::uint16_t>(i);
+        xtis_.push_back({0, static_cast<std::int16_t>(sheet), static_cast<std::int16_t>(sheet)});
+        return static_cast<std::uint16_t>(xtis_.size() - 1);
+    }
+
+    std::string range_name(const std::string& name, const wb::Range& r) {
+        const int sheet = sheet_index(r.sheet);
+        if (sheet < 0) refuse("defined name \"" + name + "\" refers to a missing sheet \"" + r.sheet + "\"");
+        if (r.first_row < 1 || r.first_col < 1 || r.last_row > 65536 || r.last_col > 256 ||
+            r.last_row < r.first_row || r.last_col < r.first_col)
+            refuse("defined name \"" + name + "\" refers beyond 65536 rows or 256 columns");
+        const std::u16string n = utf16(name);
+        if (n.empty() || n.size() > 255) refuse("defined name \"" + name + "\" is empty or too long");
+        const bool wide = is_wide(n);
+        std::string rgce;
+        const bool one = r.first_row == r.last_row && r.first_col == r.last_col;
+        rgce.push_back(one ? '\x3A' : '\x3B');
+        put16(rgce, xti_for(sheet));
+        put16(rgce, static_cast<std::uint16_t>(r.first_row - 1));
+        if (one) {
+            put16(rgce, static_cast<std::uint16_t>(r.first_col - 1));
+        } else {
+            put16(rgce, static_cast<std::uint16_t>(r.last_row - 1));
+            put16(rgce, static_cast<std::uint16_t>(r.first_col - 1));
+            put16(rgce, static_cast<std::uint16_t>(r.last_col - 1));
+        }
+        std::string d;
+        put16(d, 0);
+        d.push_back(0);
+        d.push_back(static_cast<char>(n.size()));
+        put16(d, static_cast<std::uint16_t>(rgce.size()));
+        put16(d, 0);
+        put16(d, 0);
+        put32(d, 0);
+        d.push_back(wide ? 1 : 0);
+        put_chars(d, n, wide);
+        return d + rgce;
+    }
+
+    void write_names(std::string& g) {
+        std::vector<NameOut> names;
+        std::vector<const KeptName*> raws;
+        if (state_) {
+            // The file's reference entries keep their places, so that kept
+            // formulas still point at the same sheets.
+            for (const KeptXti& x : state_->xtis) {
+                Xti o{0, -1, -1};
+                if (x.kind == KeptXti::Kind::Workbook) {
+                    o.first = o.last = -2;
+                } else if (x.kind == KeptXti::Kind::Sheets) {
+                    const int a = sheet_index(x.first), b = sheet_index(x.last);
+                    if (a >= 0 && b >= a) {
+                        o.first = static_cast<std::int16_t>(a);
+                        o.last = static_cast<std::int16_t>(b);
+                    }
+                }
+                xtis_.push_back(o);
+            }
+        }
+        auto kept = [&](const Name& n) -> const KeptName* {
+            if (!state_ || n.range) return nullptr;
+            for (const auto& k : state_->kept_names)
+                if (k.in_model && k.local_sheet.empty() && cp1251::upper(k.name) == cp1251::upper(n.name) &&
+                    k.formula == n.formula)
+                    return &k;
+            return nullptr;
+        };
+        for (const Name& n : book_.names()) {
+            if (const KeptName* k = kept(n)) {
+                names.push_back({cp1251::upper("!" + k->name), k->data, true});
+                continue;
+            }
+            std::optional<wb::Range> r = n.range;
+            if (!r) {
+                try {
+                    r = parse_a1_reference(n.formula);
+                } catch (const SheetError&) {
+                    refuse("defined name \"" + n.name + "\" holds the formula \"" + n.formula +
+                           "\", which is not a reference to cells");
+                }
+            }
+            names.push_back({cp1251::upper("!" + n.name), range_name(n.name, *r), false});
+        }
+        if (state_) {
+            for (const auto& k : state_->kept_names) {
+                if (k.in_model) continue;
+                const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
+                if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
+                std::string d = k.data;
+                if (d.size() >= 10) set16(d, 8, static_cast<std::uint16_t>(sheet + 1));
+                names.push_back({cp1251::upper(k.local_sheet + "!" + k.name), d, true});
+            }
+        }
+        // Name tokens in kept formulas count NAME records: renumber them.
+        std::map<std::string, std::uint16_t> index;
+        for (std::size_t i = 0; i < names.size(); ++i) index.emplace(names[i].key, static_cast<std::uint16_t>(i + 1));
+        for (auto& n : names) {
+            if (!n.raw || !state_ || n.data.size() < 15) continue;
+            const std::size_t cch = static_cast<unsigned char>(n.data[3]);
+            const std::size_t cce = get16(n.data, 4);
+            const std::size_t start = 15 + cch * ((n.data[14] & 1) ? 2 : 1);
+            if (start + cce > n.data.size()) continue;
+            std::string& d = n.data;
+            walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char ptg) {
+                if (ptg != 0x23) return;
+                const std::size_t at = start + op;
+                const std::uint16_t old = get16(d, at);
+                if (old == 0 || old > state_->name_keys.size()) return;
+                auto it = index.find(state_->name_keys[old - 1]);
+                if (it != index.end()) set16(d, at, it->second);
+            });
+        }
+        if (names.empty()) return;
+        std::string sup;
+        put16(sup, static_cast<std::uint16_t>(book_.sheets().size()));
+        put16(sup, 0x0401);
+        record(g, rt::kSupBook, sup);
+        std::string ext;
+        put16(ext, static_cast<std::uint16_t>(xtis_.size()));
+        for (const Xti& x : xtis_) {
+            put16(ext, x.supbook);
+            put16(ext, static_cast<std::uint16_t>(x.first));
+            put16(ext, static_cast<std::uint16_t>(x.last));
+        }
+        record(g, rt::kExternSheet, ext);
+        for (const auto& n : names) record(g, rt::kName, n.data);
+    }
+
+    std::string sheet_stream(const Sheet& sheet, int index) {
+        const SheetState* st = state_ ? sheet_state(sheet) : nullptr;
+        std::string out;
+        record(out, rt::kBof, bof(0x0010));
+        if (st) {
+            for (const auto& r : st->columns) {
+                if (r.type == rt::kColInfo) {
+                    if (r.data.size() < 12 || get16(r.data, 0) > 255) continue;
+                    std::string d = r.data;
+                    if (get16(d, 2) > 255) set16(d, 2, 255);
+                    if (get16(d, 2) < get16(d, 0)) continue;
+                    record(out, r.type, d);
+                } else {
+                    record(out, r.type, r.data);
+                }
+            }
+        }
+        // The cells to write, row by row.
+        struct Out {
+            int col;
+            const Cell* cell;
+        };
+        std::vector<std::pair<int, std::vector<Out>>> rows;
+        int min_col = 1 << 30, max_col = 0;
+        for (int r = 1; r <= sheet.stored_rows(); ++r) {
+            const auto& row = sheet.stored_row(r);
+            std::vector<Out> cells;
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                const Cell& cell = row[c];
+                if (cell.value.is_empty() && xf_of(cell) == default_xf_) continue;
+                if (r > 65536 || c >= 256)
+                    refuse("sheet \"" + sheet.name() + "\" has a cell at " + wb::cell_address(r, static_cast<int>(c) + 1) +
+                           ", beyond the 65536 rows and 256 columns of an .xls sheet");
+                cells.push_back({static_cast<int>(c), &cell});
+                min_col = std::min(min_col, static_cast<int>(c));
+                max_col = std::max(max_col, static_cast<int>(c) + 1);
+            }
+            if (!cells.empty()) rows.emplace_back(r - 1, std::move(cells));
+        }
+        std::string dim;
+        if (rows.empty()) {
+            dim.assign(14, '\0');
+        } else {
+            put32(dim, static_cast<std::uint32_t>(rows.front().first));
+            put32(dim, static_cast<std::uint32_t>(rows.back().first + 1));
+            put16(dim, static_cast<std::uint16_t>(min_col));
+            put16(dim, static_cast<std::uint16_t>(max_col));
+            put16(dim, 0);
+        }
+        record(out, rt::kDimensions, dim);
+        // Blocks of up to 32 rows: the ROW records, then the cells.
+        for (std::size_t b = 0; b < rows.size();) {
+            std::size_t e = b;
+            while (e < rows.size() && rows[e].first / 32 == rows[b].first / 32) ++e;
+            for (std::size_t i = b; i < e; ++i) {
+                std::string d;
+                put16(d, static_cast<std::uint16_t>(rows[i].first));
+                put16(d, static_cast<std::uint16_t>(rows[i].second.front().col));
+                put16(d, static_cast<std::uint16_t>(rows[i].second.back().col + 1));
+                put16(d, 0x00FF);
+                put32(d, 0);
+                put32(d, 0x000F0100);
+                record(out, rt::kRow, d);
+            }
+            for (std::size_t i = b; i < e; ++i) write_cells(out, rows[i].first, rows[i].second);
+            b = e;
+        }
+        std::string w2;
+        if (st && st->window2.size() >= 10) {
+            w2 = st->window2;
+        } else {
+            for (std::uint16_t v : {0x00B6, 0, 0, 0x40, 0, 0, 0, 0, 0}) put16(w2, v);
+        }
+        std::uint16_t grbit = get16(w2, 0) & static_cast<std::uint16_t>(~0x0600);
+        if (index == active_) grbit |= 0x0600;
+        set16(w2, 0, grbit);
+        record(out, rt::kWindow2, w2);
+        if (st)
+            for (const auto& r : st->view) record(out, r.type, r.data);
+        record(out, rt::kEof, {});
+        return out;
+    }
+
+    template <class Cells>
+    void write_cells(std::string& out, int row, const Cells& cells) {
+        std::size_t i = 0;
+        while (i < cells.size()) {
+            const Cell& c = *cells[i].cell;
+            const int col = cells[i].col;
+            std::string d;
+            put16(d, static_cast<std::uint16_t>(row));
+            put16(d, static_cast<std::uint16_t>(col));
+            std::uint32_t rk = 0;
+            if (c.value.is_number() && rk_encode(c.value.number_value(), rk)) {
+                // A run of RK numbers in adjacent columns goes into one MULRK.
+                std::size_t j = i + 1;
+                std::vector<std::pair<std::uint16_t, std::uint32_t>> run{{xf_of(c), rk}};
+                std::uint32_t next_rk = 0;
+                while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
+                       cells[j].cell->value.is_number() && rk_encode(cells[j].cell->value.number_value(), next_rk)) {
+                    run.emplace_back(xf_of(*cells[j].cell), next_rk);
+                    ++j;
+                }
+                if (run.size() == 1) {
+                    put16(d, run[0].first);
+                    put32(d, run[0].second);
+                    record(out, rt::kRk, d);
+                } else {
+                    for (const auto& [xf, v] : run) {
+                        put16(d, xf);
+                        put32(d, v);
+                    }
+                    put16(d, static_cast<std::uint16_t>(col + run.size() - 1));
+                    record(out, rt::kMulRk, d);
+                }
+                i = j;
+                continue;
+            }
+            put16(d, xf_of(c));
+            if (c.value.is_number()) {
+                const double v = c.value.number_value();
+                char bytes[8];
+                std::memcpy(bytes, &v, 8);
+                d.append(bytes, 8);
+                record(out, rt::kNumber, d);
+            } else if (c.value.is_text()) {
+                put32(d, sst_.index(c.value.text_value()));
+                record(out, rt::kLabelSst, d);
+            } else {
+                record(out, rt::kBlank, d);
+            }
+            ++i;
+        }
+    }
+
+    struct Xti {
+        std::uint16_t supbook;
+        std::int16_t first;
+        std::int16_t last;
+    };
+
+    const Book& book_;
+    const BookState* state_;
+    std::vector<RawRecord> formatting_;
+    std::vector<bool> xf_is_cell_;
+    std::uint16_t default_xf_ = 15;
+    int active_ = 0;
+    std::vector<Xti> xtis_;
+    SstWriter sst_;
+};
+
+}  // namespace
+
+std::string write_workbook(const Book& book) { return WorkbookWriter(book).run(); }
+
 }  // namespace ogl::sheet::xls

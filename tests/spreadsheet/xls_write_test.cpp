@@ -1,0 +1,214 @@
+// Saving .xls: the engine reads back what it wrote, cell for cell, and a
+// spreadsheet application opens it with the same values and names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "common/lines.h"
+#include "spreadsheet/engine.h"
+#include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/xls.h"
+
+namespace ogl::sheet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) { return std::string(OGL_TEST_DATA) + "/xls/" + name; }
+
+// Everything the model holds, as comparable text.
+std::string dump(const Book& book, bool styles = true) {
+    std::string out;
+    for (const auto& s : book.sheets()) {
+        out += "[" + s->name() + "]\n";
+        for (int r = 1; r <= s->stored_rows(); ++r) {
+            const auto& row = s->stored_row(r);
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                const Cell& cell = row[c];
+                if (cell.value.is_empty() && (cell.style == 0 || !styles)) continue;
+                out += wb::cell_address(r, static_cast<int>(c) + 1) + " " +
+                       (cell.value.is_text() ? "T:" : cell.value.is_number() ? "N:" : "E:") + cell.value.as_text() +
+                       (styles ? " xf" + std::to_string(cell.style) : std::string()) + "\n";
+            }
+        }
+    }
+    for (const auto& n : book.names())
+        out += n.name + " = " + (n.range ? r1c1_reference(*n.range) : "formula " + n.formula) + "\n";
+    return out;
+}
+
+// The first line where two dumps differ ("" when none): gtest's diff of two
+// long texts takes minutes.
+std::string first_difference(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return {};
+    const std::size_t from = a.rfind('\n', i == 0 ? 0 : i - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    return "got: " + a.substr(start, 80) + "\nwant: " + b.substr(start, 80);
+}
+
+std::unique_ptr<Book> reload(const Book& book) {
+    auto again = std::make_unique<Book>("", FileFormat::Xls);
+    xls::load(*again, book.to_bytes());
+    return again;
+}
+
+TEST(XlsWrite, FilesReadBackIdenticallyAndSaveStably) {
+    for (const char* name : {"xlwt_values.xls", "lo_values.xls", "content.xls"}) {
+        SCOPED_TRACE(name);
+        auto book = open_book(fixture(name));
+        auto again = reload(*book);
+        EXPECT_EQ(first_difference(dump(*again), dump(*book)), "");
+        EXPECT_EQ(again->to_bytes(), book->to_bytes());
+    }
+}
+
+// A workbook built in memory: every kind of number, long and many strings
+// (the shared string table spans CONTINUE records), 12 000 rows.
+TEST(XlsWrite, NewWorkbookKeepsEveryValue) {
+    Book book("", FileFormat::Xls);
+    Sheet& a = book.add_sheet("Содержание");
+    const double numbers[] = {0, 1, -1, 1995, 536870911, 536870912, -536870912, -536870913, 0.5, 12.34, -7.25,
+                              0.1, 1e20, 1e-300, 123456789.123, 0.0125, 4294967296.0, -0.001};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        a.set_value(1, static_cast<int>(i) + 1, wb::Value::number(numbers[i]));  // one MULRK/NUMBER row
+        a.set_value(static_cast<int>(i) + 2, 1, wb::Value::number(numbers[i]));  // single cells
+    }
+    a.set_value(2, 3, wb::Value::text("05"));
+    a.set_value(2, 4, wb::Value::text("Ёлка «зимняя» — №5"));
+    a.set_value(2, 5, wb::Value::text(""));
+    std::string long_latin(9000, 'x'), long_cyr;
+    for (int i = 0; i < 5000; ++i) long_cyr += static_cast<char>(0xC0 + i % 64);
+    a.set_value(3, 3, wb::Value::text(long_latin));
+    a.set_value(3, 4, wb::Value::text(long_cyr));
+    a.set_value(3, 5, wb::Value::text(long_latin + long_cyr));
+    Sheet& b = book.add_sheet("Big");
+    for (int r = 1; r <= 12000; ++r) {
+        b.set_value(r, 1, wb::Value::text("Статья номер " + std::to_string(r)));
+        b.set_value(r, 2, wb::Value::number(r));
+        b.set_value(r, 7, wb::Value::text(std::to_string(r % 7)));
+    }
+    book.add_sheet("Пустой");
+    book.add_name("vol_1995_05", "=Содержание!R2C1:R41C7");
+    book.add_name("one", "=Big!R12000C2");
+
+    auto again = reload(book);
+    EXPECT_EQ(first_difference(dump(*again, false), dump(book, false)), "");
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        EXPECT_EQ(again->find_sheet("Содержание")->cell(1, static_cast<int>(i) + 1)->value.number_value(), numbers[i]);
+        EXPECT_EQ(again->find_sheet("Содержание")->cell(static_cast<int>(i) + 2, 1)->value.number_value(), numbers[i]);
+    }
+    EXPECT_EQ(again->worksheet("Big").used_range().last_row, 12000);
+    EXPECT_EQ(again->name_item(2).reference, "=Содержание!R2C1:R41C7");
+}
+
+TEST(XlsWrite, RefusesWhatAnXlsFileCannotHold) {
+    struct Case {
+        const char* what;
+        std::function<void(Book&)> make;
+    };
+    const Case cases[] = {
+        {"no sheets", [](Book&) {}},
+        {"row past 65536", [](Book& b) { b.add_sheet("A").set_value(65537, 1, wb::Value::number(1)); }},
+        {"column past 256", [](Book& b) { b.add_sheet("A").set_value(1, 257, wb::Value::text("x")); }},
+        {"long sheet name", [](Book& b) { b.add_sheet(std::string(32, 'a')); }},
+        {"sheet name with /", [](Book& b) { b.add_sheet("a/b"); }},
+        {"name past 256 columns",
+         [](Book& b) {
+             b.add_sheet("A");
+             b.set_name(Name{"wide", wb::Range{"A", 1, 1, 1, 300}, {}});
+         }},
+        {"name with a formula", [](Book& b) {
+             b.add_sheet("A");
+             b.set_name(Name{"calc", std::nullopt, "1+2"});
+         }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book book("", FileFormat::Xls);
+        c.make(book);
+        EXPECT_THROW(book.to_bytes(), SheetError);
+    }
+}
+
+// The width (1/256 character) of a column from the kept column records; 0 when none.
+int column_width(const Sheet& s, int col) {
+    const auto* st = dynamic_cast<const xls::SheetState*>(s.format_state.get());
+    if (!st) return 0;
+    for (const auto& r : st->columns) {
+        if (r.type != xls::rt::kColInfo || r.data.size() < 6) continue;
+        auto u16 = [&](std::size_t off) {
+            return static_cast<int>(static_cast<unsigned char>(r.data[off]) |
+                                    (static_cast<unsigned char>(r.data[off + 1]) << 8));
+        };
+        if (u16(0) <= col - 1 && col - 1 <= u16(2)) return u16(4);
+    }
+    return 0;
+}
+
+// Converts files with LibreOffice (headless, private profile) into `out_dir`.
+bool libreoffice_convert(const std::vector<fs::path>& files, const fs::path& out_dir) {
+    std::string cmd = "soffice -env:UserInstallation=file:///tmp/lo-profile-xls-test-" + std::to_string(getpid()) +
+                      " --headless --convert-to 'xls:MS Excel 97' --outdir '" + out_dir.string() + "'";
+    for (const auto& f : files) cmd += " '" + f.string() + "'";
+    cmd += " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The contents workbook after the engine adds rows and a name, and a new
+// workbook, both saved by the engine, then opened and saved again by
+// LibreOffice: the same values, names and column widths come back.
+TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("ogl-xls-lo-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "lo");
+    fs::copy_file(fixture("content.xls"), dir / "content.xls");
+
+    auto content = open_book(dir / "content.xls");
+    wb::Block rows(3, 7);
+    for (int r = 1; r <= 3; ++r) {
+        rows.set_number(r, 1, 1997);
+        rows.set_text(r, 2, "02");
+        rows.set_number(r, 3, r * 10);
+        rows.set_text(r, 6, "Новая статья " + std::to_string(r));
+    }
+    content->worksheet("Содержание").write(52, 1, rows);
+    content->add_name("vol_1997_02", "=Содержание!R52C1:R54C7");
+    content->save();
+    EXPECT_TRUE(fs::exists(dir / "content.xls.bak"));
+
+    Book fresh("", FileFormat::Xls);
+    Sheet& s = fresh.add_sheet("Лист «один»");
+    s.set_value(1, 1, wb::Value::text("05"));
+    s.set_value(1, 2, wb::Value::number(12.34));
+    s.set_value(2, 1, wb::Value::text(std::string(9000, 'x') + "ёЁ"));
+    s.set_value(3, 3, wb::Value::number(1e20));
+    fresh.add_sheet("Второй").set_value(2, 2, wb::Value::text("Latin only"));
+    fresh.add_name("vol_1995_05", "=Второй!R2C2");
+    fresh.save_as(dir / "fresh.xls", FileFormat::Xls);
+
+    ASSERT_TRUE(libreoffice_convert({dir / "content.xls", dir / "fresh.xls"}, dir / "lo"));
+    for (const char* name : {"content.xls", "fresh.xls"}) {
+        SCOPED_TRACE(name);
+        auto ours = open_book(dir / name);
+        auto theirs = open_book(dir / "lo" / name);
+        EXPECT_EQ(first_difference(dump(*theirs, false), dump(*ours, false)), "");
+    }
+    auto ours = open_book(dir / "content.xls");
+    auto theirs = open_book(dir / "lo" / "content.xls");
+    for (int col : {1, 2, 6}) {
+        EXPECT_NE(column_width(*ours->find_sheet("Содержание"), col), 0);
+        // LibreOffice keeps widths in its own units: a unit or two of 1/256 character may go.
+        EXPECT_NEAR(column_width(*theirs->find_sheet("Содержание"), col),
+                    column_width(*ours->find_sheet("Содержание"), col), 4) << "column " << col;
+    }
+    fs::remove_all(dir);
+    fs::remove_all("/tmp/lo-profile-xls-test-" + std::to_string(getpid()));
+}
+
+}  // namespace
+}  // namespace ogl::sheet
