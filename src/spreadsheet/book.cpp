@@ -353,14 +353,23 @@ bool Book::refresh() {
 
 void Book::reload_from_disk() {
     std::unique_ptr<Book> fresh = open_book(path_);
-    // Sheets keep a pointer to their book: move them over and re-point them.
+    // The stages hold references to worksheets: a sheet that is still there
+    // keeps its object and takes the new content; sheets keep a pointer to
+    // their book, so moved ones are re-pointed.
+    std::vector<std::unique_ptr<Sheet>> old = std::move(sheets_);
     sheets_.clear();
     for (auto& s : fresh->sheets_) {
-        auto copy = std::make_unique<Sheet>(this, s->name());
-        *copy = std::move(*s);
-        copy->set_book(this);
-        sheets_.push_back(std::move(copy));
+        std::unique_ptr<Sheet> target;
+        for (auto& o : old)
+            if (o && o->name() == s->name()) target = std::move(o);
+        if (!target) target = std::make_unique<Sheet>(this, s->name());
+        *target = std::move(*s);
+        target->set_book(this);
+        sheets_.push_back(std::move(target));
     }
+    // Sheets gone from the file stay alive (unlisted) so no reference dangles.
+    for (auto& o : old)
+        if (o) retired_.push_back(std::move(o));
     names_ = std::move(fresh->names_);
     format_ = fresh->format_;
     format_state = std::move(fresh->format_state);

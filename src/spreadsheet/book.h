@@ -135,6 +135,7 @@ private:
     std::filesystem::path path_;
     FileFormat format_;
     std::vector<std::unique_ptr<Sheet>> sheets_;
+    std::vector<std::unique_ptr<Sheet>> retired_;  // sheets a refresh found gone
     std::vector<Name> names_;
     bool modified_ = false;
 };

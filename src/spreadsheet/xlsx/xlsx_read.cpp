@@ -1,0 +1,267 @@
+// Reading an .xlsx package into a Book: every worksheet in workbook order,
+// shared and inline strings, numbers, booleans, cached formula values and
+// the workbook's defined names.
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "common/cp1251.h"
+#include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/xlsx.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace ogl::sheet::xlsx {
+
+namespace {
+
+// The most cell slots a sheet may occupy in memory (rows are stored up to
+// their last cell); a file beyond that is refused rather than exhausting memory.
+constexpr long long kMaxCellSlots = 64ll * 1024 * 1024;
+
+// The text of a shared-string item or inline string: a plain <t>, or the
+// <t> of every rich-text run joined; phonetic runs are not part of it.
+std::string item_text(const pugi::xml_node& item) {
+    std::string utf8;
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const std::string_view ln = local_name(n.name());
+        if (ln == "t") {
+            utf8 += n.child_value();
+        } else if (ln == "r") {
+            if (pugi::xml_node t = child(n, "t")) utf8 += t.child_value();
+        }
+    }
+    return cp1251::from_utf8(decode_escapes(utf8));
+}
+
+std::vector<std::string> read_shared_strings(const ZipIn& zin, const std::string& part) {
+    pugi::xml_document doc;
+    parse_xml(doc, zin.read(part), part);
+    std::vector<std::string> out;
+    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
+        if (si.type() == pugi::node_element && local_name(si.name()) == "si") out.push_back(item_text(si));
+    return out;
+}
+
+std::string trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return std::string(s);
+}
+
+int parse_index(std::string_view text, long long limit, bool& ok) {
+    const std::string t = trim(text);
+    long long v = 0;
+    const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    ok = res.ec == std::errc() && res.ptr == t.data() + t.size() && v >= 0 && v <= limit;
+    return ok ? static_cast<int>(v) : 0;
+}
+
+std::string serialize_attributes(const pugi::xml_node& node, std::initializer_list<std::string_view> skip) {
+    std::string out;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        bool skipped = false;
+        for (auto s : skip)
+            if (s == a.name()) skipped = true;
+        if (skipped) continue;
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        append_escaped(out, a.value(), true);
+        out += '"';
+    }
+    return out;
+}
+
+void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<std::string>& strings) {
+    pugi::xml_document doc;
+    parse_xml(doc, zin.read(state.part), state.part);
+    const pugi::xml_node data = child(doc.document_element(), "sheetData");
+    if (!data) throw SheetError("в части " + state.part + " нет данных листа (sheetData)");
+    const std::string where = "лист \"" + sheet.name() + "\"";
+    long long slots = 0;
+    int row_no = 0;
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
+        if (pugi::xml_attribute r = row.attribute("r")) {
+            bool ok = false;
+            row_no = parse_index(r.value(), Sheet::kMaxRows, ok);
+            if (!ok || row_no < 1)
+                throw SheetError(where + ": недопустимый номер строки \"" + std::string(r.value()) + "\"");
+        } else {
+            if (++row_no > Sheet::kMaxRows) throw SheetError(where + ": строк больше, чем вмещает лист");
+        }
+        std::string attrs = serialize_attributes(row, {"r", "spans"});
+        if (!attrs.empty()) state.row_attributes[row_no] = std::move(attrs);
+        int col_no = 0;
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
+            int cell_row = row_no;
+            if (pugi::xml_attribute ref = c.attribute("r")) {
+                try {
+                    std::tie(cell_row, col_no) = wb::parse_cell_address(ref.value());
+                } catch (const SheetError&) {
+                    throw SheetError(where + ": недопустимый адрес ячейки \"" + cp1251::from_utf8(ref.value()) +
+                                     "\"");
+                }
+            } else if (++col_no > Sheet::kMaxCols) {
+                throw SheetError(where + ": столбцов больше, чем вмещает лист");
+            }
+            const std::string addr = wb::cell_address(cell_row, col_no);
+            const std::string_view type = c.attribute("t").value();
+            Cell cell;
+            cell.style = c.attribute("s").as_uint(0);
+            const pugi::xml_node v = child(c, "v");
+            if (type == "inlineStr") {
+                if (pugi::xml_node is = child(c, "is")) cell.value = wb::Value::text(item_text(is));
+            } else if (!v || trim(v.child_value()).empty()) {
+                // No value (or a formula never calculated): an empty cell.
+            } else if (type == "s") {
+                bool ok = false;
+                const int i = parse_index(v.child_value(), static_cast<long long>(strings.size()) - 1, ok);
+                if (!ok)
+                    throw SheetError(where + ", ячейка " + addr + ": нет строки номер \"" +
+                                     cp1251::from_utf8(v.child_value()) + "\" в таблице строк");
+                cell.value = wb::Value::text(strings[static_cast<std::size_t>(i)]);
+            } else if (type == "str" || type == "e" || type == "d") {
+                cell.value = wb::Value::text(cp1251::from_utf8(decode_escapes(v.child_value())));
+            } else if (type == "b") {
+                const std::string t = trim(v.child_value());
+                cell.value = wb::Value::number(t == "1" || t == "true" ? 1 : 0);
+            } else if (type.empty() || type == "n") {
+                const std::string t = trim(v.child_value());
+                double d = 0;
+                const auto res = std::from_chars(t.data(), t.data() + t.size(), d);
+                if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
+                    throw SheetError(where + ", ячейка " + addr + ": \"" + cp1251::from_utf8(t) + "\" не число");
+                cell.value = wb::Value::number(d);
+            } else {
+                throw SheetError(where + ", ячейка " + addr + ": неизвестный тип \"" + cp1251::from_utf8(type) +
+                                 "\"");
+            }
+            if (cell.value.is_empty() && cell.style == 0) continue;
+            const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
+            if (col_no > have) {
+                slots += col_no - have;
+                if (slots > kMaxCellSlots) throw SheetError(where + " слишком велик");
+            }
+            sheet.set_cell(cell_row, col_no, std::move(cell));
+        }
+    }
+}
+
+void read_defined_names(Book& book, BookState& state, const pugi::xml_node& names) {
+    for (pugi::xml_node dn = names.first_child(); dn; dn = dn.next_sibling()) {
+        if (dn.type() != pugi::node_element || local_name(dn.name()) != "definedName") continue;
+        const std::string name_utf8 = dn.attribute("name").value();
+        const std::string formula_utf8 = dn.child_value();
+        const std::string name = cp1251::from_utf8(name_utf8);
+        const bool local = !dn.attribute("localSheetId").empty();
+        const bool hidden = dn.attribute("hidden").as_bool(false);
+        const bool builtin = cp1251::upper(name).rfind("_XLNM.", 0) == 0;
+        bool duplicate = false;
+        for (const auto& n : book.names())
+            if (cp1251::upper(n.name) == cp1251::upper(name)) duplicate = true;
+        if (local || hidden || builtin || duplicate || name.empty() || cp1251::to_utf8(name) != name_utf8) {
+            KeptName kept;
+            for (pugi::xml_attribute a = dn.first_attribute(); a; a = a.next_attribute())
+                kept.attributes.emplace_back(a.name(), a.value());
+            kept.formula = formula_utf8;
+            state.kept_names.push_back(std::move(kept));
+            continue;
+        }
+        Name n;
+        n.name = name;
+        const std::string formula = cp1251::from_utf8(formula_utf8);
+        try {
+            wb::Range range = parse_a1_reference(formula);
+            if (const Sheet* s = book.find_sheet(range.sheet)) {
+                range.sheet = s->name();
+                n.range = range;
+            }
+        } catch (const SheetError&) {
+        }
+        if (!n.range) n.formula = formula;
+        book.set_name(std::move(n));
+    }
+}
+
+void load_package(Book& book, const std::string& bytes) {
+    auto state = std::make_shared<BookState>();
+    state->original = std::make_shared<const std::string>(bytes);
+    ZipIn zin(state->original);
+
+    // The workbook part, named by the package relationships.
+    state->workbook_part = "xl/workbook.xml";
+    if (zin.has("_rels/.rels")) {
+        pugi::xml_document rels;
+        parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
+        for (const auto& rel : parse_relationships(rels, ""))
+            if (!rel.external && has_type(rel, "officeDocument")) {
+                state->workbook_part = rel.target;
+                break;
+            }
+    }
+    if (!zin.has(state->workbook_part))
+        throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");
+    pugi::xml_document workbook;
+    parse_xml(workbook, zin.read(state->workbook_part), state->workbook_part);
+
+    const std::string rels_part = rels_part_of(state->workbook_part);
+    pugi::xml_document rels_doc;
+    parse_xml(rels_doc, zin.read(rels_part), rels_part);
+    const std::vector<Relationship> rels = parse_relationships(rels_doc, state->workbook_part);
+
+    std::vector<std::string> strings;
+    for (const auto& rel : rels)
+        if (!rel.external && has_type(rel, "sharedStrings")) {
+            state->shared_strings_part = rel.target;
+            strings = read_shared_strings(zin, rel.target);
+            break;
+        }
+
+    const pugi::xml_node sheets = child(workbook.document_element(), "sheets");
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
+        if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
+        const std::string rid = attribute(s, "id").value();
+        const Relationship* rel = nullptr;
+        for (const auto& r : rels)
+            if (r.id == rid) rel = &r;
+        if (!rel) throw SheetError("у листа \"" + cp1251::from_utf8(s.attribute("name").value()) + "\" нет части");
+        // Chart sheets and the like hold no cells; they stay in the file as they are.
+        if (rel->external || !has_type(*rel, "worksheet")) continue;
+        auto sheet_state = std::make_shared<SheetState>();
+        sheet_state->part = rel->target;
+        sheet_state->rel_id = rid;
+        sheet_state->name_utf8 = s.attribute("name").value();
+        const std::string name = cp1251::from_utf8(sheet_state->name_utf8);
+        if (name.empty()) throw SheetError("у листа нет имени");
+        Sheet& sheet = book.add_sheet(name);
+        sheet.format_state = sheet_state;
+        read_sheet(sheet, *sheet_state, zin, strings);
+    }
+    if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа");
+
+    if (const pugi::xml_node names = child(workbook.document_element(), "definedNames"))
+        read_defined_names(book, *state, names);
+    book.format_state = state;
+}
+
+}  // namespace
+
+bool looks_like(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
+
+void load(Book& book, const std::string& bytes) {
+    const std::string file = book.path().filename().string();
+    try {
+        load_package(book, bytes);
+    } catch (const SheetError& e) {
+        throw SheetError("Книга " + file + " повреждена или не является книгой .xlsx: " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw SheetError("Книга " + file + " слишком велика: не хватает памяти");
+    }
+}
+
+}  // namespace ogl::sheet::xlsx

@@ -1,0 +1,483 @@
+// Writing a Book as an .xlsx package. A book that came from a package gets
+// that package back with only the cell data of its sheets, the shared
+// strings and the defined names rewritten (every other part copied as it
+// was); a new book gets a minimal valid package.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+#include <unordered_map>
+
+#include "common/cp1251.h"
+#include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/xlsx.h"
+#include "spreadsheet/xlsx/zip_package.h"
+
+namespace ogl::sheet::xlsx {
+
+namespace {
+
+const char* const kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+// Stands for the rows while the rest of a sheet part is serialized.
+const char* const kRowsMarker = "ogl-rows-go-here-6f1d2c";
+
+// The shared-string table being built while the sheets are written.
+class StringTable {
+public:
+    int index_of(const std::string& text) {
+        ++count_;
+        auto [it, added] = index_.emplace(text, static_cast<int>(list_.size()));
+        if (added) list_.push_back(&it->first);
+        return it->second;
+    }
+    std::string xml() const {
+        std::string out = kXmlDecl;
+        out += "<sst xmlns=\"";
+        out += kMainNs;
+        out += "\" count=\"" + std::to_string(count_) + "\" uniqueCount=\"" + std::to_string(list_.size()) + "\">";
+        for (const std::string* s : list_) {
+            const std::string utf8 = encode_escapes(cp1251::to_utf8(*s));
+            const bool keep_space = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' ||
+                                                      utf8.front() == '\t' || utf8.back() == '\t' ||
+                                                      utf8.front() == '\n' || utf8.back() == '\n');
+            out += keep_space ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+            append_escaped(out, utf8, false);
+            out += "</t></si>";
+        }
+        out += "</sst>";
+        return out;
+    }
+
+private:
+    std::unordered_map<std::string, int> index_;
+    std::vector<const std::string*> list_;
+    long long count_ = 0;
+};
+
+std::string number_text(double d) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+}
+
+struct Rows {
+    std::string xml;
+    std::string dimension = "A1";
+};
+
+// The <row> elements of a sheet (with the element prefix p of its part).
+Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& strings, bool styles,
+                const std::string& p) {
+    Rows out;
+    int last_row = sheet.stored_rows();
+    if (state && !state->row_attributes.empty()) last_row = std::max(last_row, state->row_attributes.rbegin()->first);
+    int min_r = 0, max_r = 0, min_c = 0, max_c = 0;
+    std::string cells;
+    for (int r = 1; r <= last_row; ++r) {
+        cells.clear();
+        if (r <= sheet.stored_rows()) {
+            const auto& row = sheet.stored_row(r);
+            for (std::size_t ci = 0; ci < row.size(); ++ci) {
+                const Cell& cell = row[ci];
+                if (cell.value.is_empty() && (cell.style == 0 || !styles)) continue;
+                const int c = static_cast<int>(ci + 1);
+                if (min_r == 0) min_r = r;
+                max_r = r;
+                min_c = min_c == 0 ? c : std::min(min_c, c);
+                max_c = std::max(max_c, c);
+                cells += "<" + p + "c r=\"" + wb::cell_address(r, c) + "\"";
+                if (styles && cell.style != 0) cells += " s=\"" + std::to_string(cell.style) + "\"";
+                if (cell.value.is_text()) {
+                    cells += " t=\"s\"><" + p + "v>" + std::to_string(strings.index_of(cell.value.text_value())) +
+                             "</" + p + "v></" + p + "c>";
+                } else if (cell.value.is_number()) {
+                    const double d = cell.value.number_value();
+                    if (std::isfinite(d))
+                        cells += "><" + p + "v>" + number_text(d) + "</" + p + "v></" + p + "c>";
+                    else
+                        cells += " t=\"e\"><" + p + "v>#NUM!</" + p + "v></" + p + "c>";
+                } else {
+                    cells += "/>";
+                }
+            }
+        }
+        const std::string* attrs = nullptr;
+        if (state) {
+            auto it = state->row_attributes.find(r);
+            if (it != state->row_attributes.end()) attrs = &it->second;
+        }
+        if (cells.empty() && !attrs) continue;
+        out.xml += "<" + p + "row r=\"" + std::to_string(r) + "\"";
+        if (attrs) out.xml += *attrs;
+        if (cells.empty()) {
+            out.xml += "/>";
+        } else {
+            out.xml += ">" + cells + "</" + p + "row>";
+        }
+    }
+    if (min_r != 0) {
+        out.dimension = wb::cell_address(min_r, min_c);
+        if (min_r != max_r || min_c != max_c) out.dimension += ":" + wb::cell_address(max_r, max_c);
+    }
+    return out;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+std::string serialize(const pugi::xml_document& doc) {
+    StringWriter w;
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(w.out);
+}
+
+// A sheet part from the file with its rows replaced.
+std::string rewrite_sheet(const std::string& original, const std::string& part, const Sheet& sheet,
+                          const SheetState& state, StringTable& strings) {
+    pugi::xml_document doc;
+    parse_xml(doc, original, part);
+    const pugi::xml_node root = doc.document_element();
+    pugi::xml_node data = child(root, "sheetData");
+    if (!data) throw SheetError("в части " + part + " нет данных листа (sheetData)");
+    const Rows rows = sheet_rows(sheet, &state, strings, true, prefix_of(data));
+    while (data.first_child()) data.remove_child(data.first_child());
+    data.append_child(pugi::node_comment).set_value(kRowsMarker);
+    if (pugi::xml_node dim = child(root, "dimension")) {
+        pugi::xml_attribute ref = dim.attribute("ref");
+        if (!ref) ref = dim.append_attribute("ref");
+        ref.set_value(rows.dimension.c_str());
+    }
+    std::string xml = serialize(doc);
+    const std::string marker = std::string("<!--") + kRowsMarker + "-->";
+    const auto at = xml.find(marker);
+    if (at == std::string::npos) throw SheetError("не могу записать часть " + part);
+    xml.replace(at, marker.size(), rows.xml);
+    return xml;
+}
+
+std::string new_sheet_xml(const Sheet& sheet, StringTable& strings, bool styles) {
+    const Rows rows = sheet_rows(sheet, nullptr, strings, styles, "");
+    std::string out = kXmlDecl;
+    out += "<worksheet xmlns=\"";
+    out += kMainNs;
+    out += "\" xmlns:r=\"";
+    out += kRelNs;
+    out += "\"><dimension ref=\"" + rows.dimension + "\"/><sheetData>" + rows.xml + "</sheetData></worksheet>";
+    return out;
+}
+
+std::string utf8_name(const Sheet& sheet) {
+    if (const auto* st = dynamic_cast<const SheetState*>(sheet.format_state.get()))
+        if (cp1251::from_utf8(st->name_utf8) == sheet.name()) return st->name_utf8;
+    return cp1251::to_utf8(sheet.name());
+}
+
+// The formula of a workbook name, A1 style, UTF-8.
+std::string name_formula(const Book& book, const Name& n) {
+    if (!n.range) return cp1251::to_utf8(n.formula);
+    wb::Range r = *n.range;
+    const Sheet* s = book.find_sheet(r.sheet);
+    if (!s) return "#REF!";
+    r.sheet = s->name();
+    std::string a1 = a1_reference(r);
+    // The sheet's own spelling when the file had characters beyond Windows-1251.
+    const std::string sheet_utf8 = utf8_name(*s);
+    if (cp1251::to_utf8(s->name()) != sheet_utf8) {
+        std::string quoted = "'";
+        for (char ch : sheet_utf8) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        quoted += "'";
+        return quoted + cp1251::to_utf8(a1.substr(a1.rfind('!')));
+    }
+    return cp1251::to_utf8(a1);
+}
+
+// Fills <definedNames> (creating or removing it) with the kept names and the book's.
+void write_defined_names(pugi::xml_node root, const Book& book, const std::vector<KeptName>& kept) {
+    pugi::xml_node old = child(root, "definedNames");
+    const std::string p = prefix_of(root);
+    std::set<std::string> book_names;
+    for (const auto& n : book.names()) book_names.insert(cp1251::upper(n.name));
+    std::vector<const KeptName*> keep;
+    for (const auto& k : kept) {
+        std::string name;
+        bool local = false;
+        for (const auto& [a, v] : k.attributes) {
+            if (a == "name") name = v;
+            if (a == "localSheetId") local = true;
+        }
+        // A workbook name of the book replaces a kept one of the same name.
+        if (!local && book_names.count(cp1251::upper(cp1251::from_utf8(name)))) continue;
+        keep.push_back(&k);
+    }
+    if (keep.empty() && book.names().empty()) {
+        if (old) root.remove_child(old);
+        return;
+    }
+    pugi::xml_node names = old;
+    if (!names) {
+        pugi::xml_node after;
+        for (const char* ln : {"sheets", "functionGroups", "externalReferences"})
+            if (pugi::xml_node n = child(root, ln)) after = n;
+        names = after ? root.insert_child_after((p + "definedNames").c_str(), after)
+                      : root.append_child((p + "definedNames").c_str());
+    }
+    while (names.first_child()) names.remove_child(names.first_child());
+    for (const KeptName* k : keep) {
+        pugi::xml_node dn = names.append_child((p + "definedName").c_str());
+        for (const auto& [a, v] : k->attributes) dn.append_attribute(a.c_str()).set_value(v.c_str());
+        dn.text().set(k->formula.c_str());
+    }
+    for (const auto& n : book.names()) {
+        pugi::xml_node dn = names.append_child((p + "definedName").c_str());
+        dn.append_attribute("name").set_value(cp1251::to_utf8(n.name).c_str());
+        dn.text().set(name_formula(book, n).c_str());
+    }
+}
+
+std::string styles_xml() {
+    std::string out = kXmlDecl;
+    out += "<styleSheet xmlns=\"";
+    out += kMainNs;
+    out +=
+        "\"><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/><family val=\"2\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+        "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+        "</styleSheet>";
+    return out;
+}
+
+std::string save_new(const Book& book) {
+    StringTable strings;
+    ZipOut zout;
+    const std::size_t n = book.sheets().size();
+    std::string types = kXmlDecl;
+    types += "<Types xmlns=\"";
+    types += kContentTypesNs;
+    types +=
+        "\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"";
+    types += kSharedStringsType;
+    types += "\"/>";
+    for (std::size_t i = 1; i <= n; ++i)
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) + ".xml\" ContentType=\"" +
+                 kWorksheetType + "\"/>";
+    types += "</Types>";
+
+    std::string root_rels = kXmlDecl;
+    root_rels += "<Relationships xmlns=\"";
+    root_rels += kPackageRelNs;
+    root_rels += "\"><Relationship Id=\"rId1\" Type=\"";
+    root_rels += kRelTypeBase;
+    root_rels += "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+
+    std::string wb_rels = kXmlDecl;
+    wb_rels += "<Relationships xmlns=\"";
+    wb_rels += kPackageRelNs;
+    wb_rels += "\">";
+    for (std::size_t i = 1; i <= n; ++i)
+        wb_rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + kRelTypeBase +
+                   "worksheet\" Target=\"worksheets/sheet" + std::to_string(i) + ".xml\"/>";
+    wb_rels += "<Relationship Id=\"rId" + std::to_string(n + 1) + "\" Type=\"" + kRelTypeBase +
+               "styles\" Target=\"styles.xml\"/>";
+    wb_rels += "<Relationship Id=\"rId" + std::to_string(n + 2) + "\" Type=\"" + kRelTypeBase +
+               "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    wb_rels += "</Relationships>";
+
+    pugi::xml_document workbook;
+    {
+        std::string xml = kXmlDecl;
+        xml += "<workbook xmlns=\"";
+        xml += kMainNs;
+        xml += "\" xmlns:r=\"";
+        xml += kRelNs;
+        xml += "\"><sheets>";
+        for (std::size_t i = 1; i <= n; ++i) {
+            xml += "<sheet name=\"";
+            append_escaped(xml, utf8_name(*book.sheets()[i - 1]), true);
+            xml += "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>";
+        }
+        xml += "</sheets></workbook>";
+        parse_xml(workbook, xml, "xl/workbook.xml");
+    }
+    write_defined_names(workbook.document_element(), book, {});
+
+    zout.add("[Content_Types].xml", types);
+    zout.add("_rels/.rels", root_rels);
+    zout.add("xl/workbook.xml", serialize(workbook));
+    zout.add("xl/_rels/workbook.xml.rels", wb_rels);
+    zout.add("xl/styles.xml", styles_xml());
+    for (std::size_t i = 1; i <= n; ++i)
+        zout.add("xl/worksheets/sheet" + std::to_string(i) + ".xml",
+                 new_sheet_xml(*book.sheets()[i - 1], strings, false));
+    zout.add("xl/sharedStrings.xml", strings.xml());
+    return zout.finish();
+}
+
+// The prefix the workbook part uses for the relationships namespace ("r:").
+std::string relationship_prefix(pugi::xml_node root) {
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        const std::string_view n(a.name());
+        const std::string_view v(a.value());
+        if (n.substr(0, 6) == "xmlns:" && v.size() > 14 && v.substr(v.size() - 14) == "/relationships")
+            return std::string(n.substr(6)) + ":";
+    }
+    root.append_attribute("xmlns:r").set_value(kRelNs);
+    return "r:";
+}
+
+std::string save_over(const Book& book, const BookState& state) {
+    ZipIn zin(state.original);
+    const std::string wb_part = state.workbook_part;
+    const std::string rels_part = rels_part_of(wb_part);
+    const std::string wb_dir = wb_part.substr(0, wb_part.rfind('/') + 1);
+
+    pugi::xml_document workbook, rels, types;
+    parse_xml(workbook, zin.read(wb_part), wb_part);
+    parse_xml(rels, zin.read(rels_part), rels_part);
+    parse_xml(types, zin.read("[Content_Types].xml"), "[Content_Types].xml");
+    pugi::xml_node wb_root = workbook.document_element();
+    pugi::xml_node rels_root = rels.document_element();
+    pugi::xml_node types_root = types.document_element();
+
+    std::set<std::string> dropped;                 // parts left out of the new package (lower case)
+    std::vector<std::pair<std::string, std::string>> replaced;  // part -> new bytes
+    std::set<std::string> used_ids;
+    std::set<std::string> used_parts;
+    for (const auto& name : zin.names()) used_parts.insert(cp1251::lower(name));
+
+    // Formulas are not kept (cells hold their values), so the calculation
+    // chain goes, with its relationship and content type.
+    for (pugi::xml_node r = rels_root.first_child(); r;) {
+        pugi::xml_node next = r.next_sibling();
+        Relationship rel;
+        rel.type = r.attribute("Type").value();
+        if (has_type(rel, "calcChain")) {
+            dropped.insert(cp1251::lower(resolve_target(wb_part, r.attribute("Target").value())));
+            rels_root.remove_child(r);
+        } else {
+            used_ids.insert(r.attribute("Id").value());
+        }
+        r = next;
+    }
+    auto new_id = [&] {
+        for (int i = 1;; ++i) {
+            const std::string id = "rId" + std::to_string(i);
+            if (used_ids.insert(id).second) return id;
+        }
+    };
+    auto add_rel = [&](const std::string& type, const std::string& target) {
+        const std::string id = new_id();
+        pugi::xml_node r = rels_root.append_child((prefix_of(rels_root) + "Relationship").c_str());
+        r.append_attribute("Id").set_value(id.c_str());
+        r.append_attribute("Type").set_value((std::string(kRelTypeBase) + type).c_str());
+        r.append_attribute("Target").set_value(target.c_str());
+        return id;
+    };
+    auto add_override = [&](const std::string& part, const char* type) {
+        pugi::xml_node o = types_root.append_child((prefix_of(types_root) + "Override").c_str());
+        o.append_attribute("PartName").set_value(("/" + part).c_str());
+        o.append_attribute("ContentType").set_value(type);
+    };
+
+    StringTable strings;
+    // Sheets from the file, in the workbook's order.
+    pugi::xml_node sheets = child(wb_root, "sheets");
+    if (!sheets) throw SheetError("в части " + wb_part + " нет списка листов");
+    const std::string r_prefix = relationship_prefix(wb_root);
+    int max_sheet_id = 0;
+    for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling())
+        if (s.type() == pugi::node_element) max_sheet_id = std::max(max_sheet_id, s.attribute("sheetId").as_int());
+    for (const auto& sheet : book.sheets()) {
+        const auto* st = dynamic_cast<const SheetState*>(sheet->format_state.get());
+        pugi::xml_node node;
+        if (st)
+            for (pugi::xml_node s = sheets.first_child(); s && !node; s = s.next_sibling())
+                if (s.type() == pugi::node_element && st->rel_id == attribute(s, "id").value()) node = s;
+        if (node && zin.has(st->part)) {
+            node.attribute("name").set_value(utf8_name(*sheet).c_str());
+            replaced.emplace_back(st->part, rewrite_sheet(zin.read(st->part), st->part, *sheet, *st, strings));
+            continue;
+        }
+        // A sheet the file did not have: a new part.
+        std::string part;
+        for (int i = 1;; ++i) {
+            part = wb_dir + "worksheets/sheet" + std::to_string(i) + ".xml";
+            if (used_parts.insert(cp1251::lower(part)).second) break;
+        }
+        const std::string id = add_rel("worksheet", part.substr(wb_dir.size()));
+        add_override(part, kWorksheetType);
+        pugi::xml_node s = sheets.append_child((prefix_of(sheets) + "sheet").c_str());
+        s.append_attribute("name").set_value(utf8_name(*sheet).c_str());
+        s.append_attribute("sheetId").set_value(++max_sheet_id);
+        s.append_attribute((r_prefix + "id").c_str()).set_value(id.c_str());
+        replaced.emplace_back(part, new_sheet_xml(*sheet, strings, true));
+    }
+
+    write_defined_names(wb_root, book, state.kept_names);
+    replaced.emplace_back(wb_part, serialize(workbook));
+
+    // Shared strings.
+    std::string sst_part = state.shared_strings_part;
+    if (sst_part.empty() || !zin.has(sst_part)) {
+        if (sst_part.empty()) {
+            sst_part = wb_dir + "sharedStrings.xml";
+            for (int i = 1; used_parts.count(cp1251::lower(sst_part)); ++i)
+                sst_part = wb_dir + "sharedStrings" + std::to_string(i) + ".xml";
+            add_rel("sharedStrings", sst_part.substr(wb_dir.size()));
+        }
+        add_override(sst_part, kSharedStringsType);
+    }
+    replaced.emplace_back(sst_part, strings.xml());
+
+    // Content types of the dropped parts.
+    for (pugi::xml_node o = types_root.first_child(); o;) {
+        pugi::xml_node next = o.next_sibling();
+        if (o.type() == pugi::node_element && local_name(o.name()) == "Override") {
+            std::string pn = o.attribute("PartName").value();
+            if (!pn.empty() && pn[0] == '/') pn.erase(0, 1);
+            if (dropped.count(cp1251::lower(pn))) types_root.remove_child(o);
+        }
+        o = next;
+    }
+    replaced.emplace_back(rels_part, serialize(rels));
+    replaced.emplace_back("[Content_Types].xml", serialize(types));
+
+    ZipOut zout;
+    std::vector<bool> done(replaced.size(), false);
+    for (std::size_t i = 0; i < zin.names().size(); ++i) {
+        const std::string& name = zin.names()[i];
+        if (dropped.count(cp1251::lower(name))) continue;
+        bool written = false;
+        for (std::size_t k = 0; k < replaced.size() && !written; ++k)
+            if (!done[k] && same_part(replaced[k].first, name)) {
+                zout.add(name, std::move(replaced[k].second));
+                done[k] = written = true;
+            }
+        if (!written) zout.copy(zin, static_cast<std::int64_t>(i), name);
+    }
+    for (std::size_t k = 0; k < replaced.size(); ++k)
+        if (!done[k]) zout.add(replaced[k].first, std::move(replaced[k].second));
+    return zout.finish();
+}
+
+}  // namespace
+
+std::string save(const Book& book) {
+    if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа: сохранить её нельзя");
+    if (const auto* state = dynamic_cast<const BookState*>(book.format_state.get()))
+        return save_over(book, *state);
+    return save_new(book);
+}
+
+}  // namespace ogl::sheet::xlsx

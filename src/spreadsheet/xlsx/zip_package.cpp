@@ -1,0 +1,175 @@
+#include "spreadsheet/xlsx/zip_package.h"
+
+#include <zip.h>
+
+#include <cstdio>
+
+namespace ogl::sheet::xlsx {
+
+namespace {
+
+std::string zip_message(zip_error_t* err) {
+    const char* s = zip_error_strerror(err);
+    return s ? s : "unknown zip error";
+}
+
+}  // namespace
+
+ZipIn::ZipIn(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &err);
+    if (!src) {
+        const std::string msg = zip_message(&err);
+        zip_error_fini(&err);
+        throw SheetError("архив zip не читается: " + msg);
+    }
+    za_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    if (!za_) {
+        zip_source_free(src);
+        const std::string msg = zip_message(&err);
+        zip_error_fini(&err);
+        throw SheetError("архив zip повреждён: " + msg);
+    }
+    zip_error_fini(&err);
+    const zip_int64_t n = zip_get_num_entries(za_, 0);
+    if (n < 0 || n > kMaxEntries) {
+        zip_discard(za_);
+        za_ = nullptr;
+        throw SheetError("архив zip повреждён: слишком много частей");
+    }
+    names_.reserve(static_cast<std::size_t>(n));
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(za_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        names_.push_back(name ? name : "");
+    }
+}
+
+ZipIn::~ZipIn() {
+    if (za_) zip_discard(za_);
+}
+
+std::int64_t ZipIn::find(const std::string& name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+        if (names_[i] == name) return static_cast<std::int64_t>(i);
+    const zip_int64_t i = zip_name_locate(za_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    return i < 0 ? -1 : i;
+}
+
+std::string ZipIn::read(const std::string& name) const {
+    const std::int64_t i = find(name);
+    if (i < 0) throw SheetError("нет части " + name);
+    return read(i);
+}
+
+std::string ZipIn::read(std::int64_t index) const {
+    const std::string& name = names_.at(static_cast<std::size_t>(index));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        throw SheetError("часть " + name + " повреждена");
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize)
+        throw SheetError("часть " + name + " слишком велика");
+    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
+    if (!f) throw SheetError("часть " + name + " не читается: " + zip_strerror(za_));
+    std::string out;
+    if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(st.size));
+    char buf[65536];
+    while (true) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            const std::string msg = zip_file_strerror(f);
+            zip_fclose(f);
+            throw SheetError("часть " + name + " повреждена: " + msg);
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > kMaxPartSize) {
+            zip_fclose(f);
+            throw SheetError("часть " + name + " слишком велика");
+        }
+    }
+    zip_fclose(f);
+    return out;
+}
+
+ZipOut::ZipOut() {
+    zip_error_t err;
+    zip_error_init(&err);
+    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &err);
+    if (!buffer_) {
+        zip_error_fini(&err);
+        throw SheetError("не могу создать архив zip");
+    }
+    za_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &err);
+    if (!za_) {
+        zip_source_free(buffer_);
+        buffer_ = nullptr;
+        const std::string msg = zip_message(&err);
+        zip_error_fini(&err);
+        throw SheetError("не могу создать архив zip: " + msg);
+    }
+    zip_error_fini(&err);
+    // The archive releases its source on close; keep it to read the bytes.
+    zip_source_keep(buffer_);
+}
+
+ZipOut::~ZipOut() {
+    if (za_) zip_discard(za_);
+    if (buffer_) zip_source_free(buffer_);
+}
+
+void ZipOut::set_time(std::int64_t index) {
+    // A fixed time keeps the package's bytes the same for the same content.
+    zip_file_set_dostime(za_, static_cast<zip_uint64_t>(index), 0, (20 << 9) | (1 << 5) | 1, 0);
+}
+
+void ZipOut::add(const std::string& name, std::string bytes) {
+    data_.push_back(std::move(bytes));
+    const std::string& d = data_.back();
+    zip_source_t* src = zip_source_buffer(za_, d.data(), d.size(), 0);
+    if (!src) throw SheetError("не могу записать часть " + name + ": " + zip_strerror(za_));
+    const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (i < 0) {
+        zip_source_free(src);
+        throw SheetError("не могу записать часть " + name + ": " + zip_strerror(za_));
+    }
+    zip_set_file_compression(za_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
+    set_time(i);
+}
+
+void ZipOut::copy(const ZipIn& from, std::int64_t index, const std::string& name) {
+    zip_source_t* src = zip_source_zip(za_, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1);
+    if (!src) throw SheetError("не могу скопировать часть " + name + ": " + zip_strerror(za_));
+    const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_RAW);
+    if (i < 0) {
+        zip_source_free(src);
+        throw SheetError("не могу скопировать часть " + name + ": " + zip_strerror(za_));
+    }
+}
+
+std::string ZipOut::finish() {
+    if (zip_close(za_) != 0) {
+        const std::string msg = zip_strerror(za_);
+        throw SheetError("не могу записать архив zip: " + msg);
+    }
+    za_ = nullptr;
+    std::string out;
+    if (zip_source_open(buffer_) != 0) throw SheetError("не могу прочитать созданный архив zip");
+    zip_source_seek(buffer_, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer_);
+    zip_source_seek(buffer_, 0, SEEK_SET);
+    if (size > 0) {
+        out.resize(static_cast<std::size_t>(size));
+        const zip_int64_t n = zip_source_read(buffer_, out.data(), static_cast<zip_uint64_t>(size));
+        if (n != size) {
+            zip_source_close(buffer_);
+            throw SheetError("не могу прочитать созданный архив zip");
+        }
+    }
+    zip_source_close(buffer_);
+    data_.clear();
+    return out;
+}
+
+}  // namespace ogl::sheet::xlsx
