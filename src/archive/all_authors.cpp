@@ -60,12 +60,12 @@ wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
             wb::Worksheet& triplets) {
     Tables t;
-    {
+    archive::on_sheet("Содержание", [&] {
         const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
         t.contents = archive::load_contents(b);
         for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
-    }
-    {
+    });
+    archive::on_sheet("Авторы", [&] {
         const wb::Block b = load_sheet(ui, authors, "Загрузка листа \"Авторы\"...");
         t.authors.resize(static_cast<std::size_t>(b.rows()) + 1);
         for (int r = 1; r <= b.rows(); ++r) {
@@ -74,8 +74,8 @@ Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Workshe
             e.author = b.text(r, 1);
             e.content_row = int_cell(b, r, 2);
         }
-    }
-    {
+    });
+    archive::on_sheet("Авторы (свод)", [&] {
         const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Авторы (свод)\"...");
         t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
         for (int r = 1; r <= b.rows(); ++r) {
@@ -87,8 +87,8 @@ Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Workshe
             e.triplet = b.text(r, 4);
             e.surname = b.text(r, 5);
         }
-    }
-    {
+    });
+    archive::on_sheet("Триплеты", [&] {
         const wb::Block b = load_sheet(ui, triplets, "Загрузка листа \"Триплеты\"...");
         t.triplets.resize(static_cast<std::size_t>(b.rows()) + 1);
         for (int r = 1; r <= b.rows(); ++r) {
@@ -98,13 +98,13 @@ Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Workshe
             e.first_row = int_cell(b, r, 2);
             e.row_count = int_cell(b, r, 3);
             e.letter = b.text(r, 4);
-            if (e.letter.empty()) throw archive::DataError("empty letter of a triplet");
+            if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
             const unsigned char code = static_cast<unsigned char>(e.letter[0]);
             // Latin letters, digits, "Ё", small letters and the like all go
             // under "Ъ".
             if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
         }
-    }
+    });
     return t;
 }
 
@@ -309,8 +309,8 @@ void All_Authors_Create(Session& session) {
         sheets[1] = &book.worksheet(layout::kAuthors);
         sheets[2] = &book.worksheet(layout::kAuthorsSummary);
         sheets[3] = &book.worksheet(layout::kTriplets);
-    } catch (const std::exception&) {
-        throw StageError(kReadFailure);
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
     }
     // The page is created anew before the work: a run that fails leaves it
     // empty rather than showing the index of an earlier run.
@@ -318,8 +318,8 @@ void All_Authors_Create(Session& session) {
     LineList page;
     try {
         page = build_page(ui, *sheets[0], *sheets[1], *sheets[2], *sheets[3]);
-    } catch (const std::exception&) {
-        throw StageError(kReadFailure);
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
     }
     page.save(path);
 }

@@ -67,7 +67,7 @@ private:
     int group_count() const { return std::max(0, static_cast<int>(groups_.size()) - 1); }
     const std::string& group_name(int g) const {
         if (g < 0 || static_cast<std::size_t>(g) >= groups_.size())
-            throw archive::DataError("group " + std::to_string(g) + " outside the loaded groups");
+            throw archive::DataError(Format("группа %d вне списка групп рубрик", {g}));
         return groups_[static_cast<std::size_t>(g)].group_name;
     }
     const TMyContent& content_of_rubric_row(long long r) const {
@@ -178,7 +178,7 @@ void Page::write_by_letter() {
     });
     ui_.progress_setup(Ui::Bar::Local, 0, count - 1);
     ui_.set_status("Построение алфавитного списка рубрик...");
-    if (list.empty()) throw archive::DataError("no rubric rows");
+    if (list.empty()) throw archive::DataError("нет рубрик");
 
     int cells = 0;
     int height = 0;
@@ -321,12 +321,12 @@ wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
 
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Worksheet& summary) {
     Tables t;
-    {
+    archive::on_sheet("Содержание", [&] {
         const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
         t.contents = archive::load_contents(b);
         for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
-    }
-    {
+    });
+    archive::on_sheet("Рубрики", [&] {
         const wb::Block b = load_sheet(ui, rubriks, "Загрузка листа \"Рубрики\"...");
         t.rubriks.resize(static_cast<std::size_t>(b.rows()) + 1);
         for (int r = 1; r <= b.rows(); ++r) {
@@ -335,8 +335,8 @@ Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Workshe
             e.rubric = b.text(r, 1);
             e.content_row = int_cell(b, r, 2);
         }
-    }
-    {
+    });
+    archive::on_sheet("Рубрики (свод)", [&] {
         const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Рубрики (свод)\"...");
         t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
         for (int r = 1; r <= b.rows(); ++r) {
@@ -349,7 +349,7 @@ Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Workshe
             e.group = int_cell(b, r, 5);
             e.sheet_row = r;
         }
-    }
+    });
     return t;
 }
 
@@ -382,16 +382,16 @@ void All_Rubriks_Create(Session& session) {
         sheets[0] = &book.worksheet(layout::kContents);
         sheets[1] = &book.worksheet(layout::kRubriks);
         sheets[2] = &book.worksheet(layout::kRubriksSummary);
-    } catch (const std::exception&) {
-        throw StageError(kReadFailure);
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
     }
     // Created anew before the work: a run that fails leaves the page empty.
     write_file_atomic(path, {});
     LineList page;
     try {
         page = build_page(*session.ui, session.rubriks_groups, *sheets[0], *sheets[1], *sheets[2]);
-    } catch (const std::exception&) {
-        throw StageError(kReadFailure);
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
     }
     page.save(path);
 }

@@ -28,7 +28,7 @@ bool try_to_int(std::string_view text, int& value) {
 
 int to_int(std::string_view text) {
     int value = 0;
-    if (!try_to_int(text, value)) throw DataError("not a whole number: \"" + std::string(text) + "\"");
+    if (!try_to_int(text, value)) throw DataError("не целое число: \"" + std::string(text) + "\"");
     return value;
 }
 
@@ -39,18 +39,18 @@ int int_cell(const wb::Block& block, int row, int col) {
     if (v.is_number()) {
         const double d = v.number_value();
         if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > std::numeric_limits<int>::max())
-            throw DataError("not a whole number at row " + std::to_string(row) + ", column " + std::to_string(col));
+            throw DataError(Format("строка %d, столбец %d: не целое число (%s)", {row, col, v.as_text()}));
         return static_cast<int>(d);
     }
     int value = 0;
     if (!try_to_int(v.text_value(), value))
-        throw DataError("not a whole number at row " + std::to_string(row) + ", column " + std::to_string(col));
+        throw DataError(Format("строка %d, столбец %d: не целое число (\"%s\")", {row, col, v.text_value()}));
     return value;
 }
 
 void check_row(long long index, std::size_t count, const char* what) {
     if (index < 1 || static_cast<std::size_t>(index) > count)
-        throw DataError(std::string("row ") + std::to_string(index) + " outside the rows of " + what);
+        throw DataError(Format("строка %s вне листа %s", {std::to_string(index), what}));
 }
 
 std::vector<TMyContent> load_contents(const wb::Block& block) {

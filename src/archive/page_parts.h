@@ -51,3 +51,17 @@ std::string folder_text(const Session& session);
 std::filesystem::path native_path(std::string_view cp1251_text);
 
 }  // namespace ogl::archive
+
+namespace ogl::archive {
+
+// Runs the loading of one sheet, naming the sheet in a DataError it raises.
+template <class Load>
+void on_sheet(const char* sheet_name, Load load) {
+    try {
+        load();
+    } catch (const DataError& e) {
+        throw DataError(std::string("лист \"") + sheet_name + "\", " + e.what());
+    }
+}
+
+}  // namespace ogl::archive

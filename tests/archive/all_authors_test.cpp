@@ -253,9 +253,21 @@ TEST(AllAuthors, BrokenSheetsEndTheStepWithAClearMessage) {
             ADD_FAILURE() << c.what << ": no error";
         } catch (const StageError& e) {
             EXPECT_STREQ(e.what(), "Не могу прочитать данные в массив!") << c.what;
+            EXPECT_FALSE(e.detail().empty()) << c.what;
         }
         // The page was created before the work and is left empty.
         EXPECT_EQ(read_file(f.dir.path() / "all_authors.htm"), "") << c.what;
+    }
+}
+
+TEST(AllAuthors, DetailNamesTheSheetAndRow) {
+    Fixture f;
+    f.authors[1][1] = "четыре";
+    try {
+        f.run();
+        ADD_FAILURE() << "no error";
+    } catch (const StageError& e) {
+        EXPECT_EQ(e.detail(), "лист \"Авторы\", строка 2, столбец 2: не целое число (\"четыре\")");
     }
 }
 

@@ -24,7 +24,8 @@
 
 // One line per command: X(NAME) for cmd_NAME.cpp's register_NAME.
 #define OGL_CLI_COMMANDS(X) \
-    X(collect)
+    X(collect)                 \
+    X(build)
 
 namespace ogl::cli {
 

@@ -1,0 +1,36 @@
+// build [--no-bookmarks] [--no-content] [--no-authors] [--no-rubriks]: the
+// archive build on the application folder: the batch scripts, the bookmarks
+// files, all_content.htm, all_authors.htm, all_rubriks.htm and
+// all_bookmarks.htm.
+#include "app/cli/commands.h"
+#include "archive/global_content.h"
+
+namespace ogl::cli {
+
+void register_build(Cli& cli) {
+    struct Options {
+        bool no_bookmarks = false;
+        bool no_content = false;
+        bool no_authors = false;
+        bool no_rubriks = false;
+    };
+    auto options = std::make_shared<Options>();
+    CLI::App* sub = cli.add_command(
+        "build", utf8("write the navigation: batch scripts, bookmarks files and the archive pages"),
+        [options](Session& session, CliUi& ui) {
+            session.switches.make_bookmarks = !options->no_bookmarks;
+            session.switches.make_content = !options->no_content;
+            session.switches.make_authors = !options->no_authors;
+            session.switches.make_rubriks = !options->no_rubriks;
+            // The warning about an unsafe folder path is printed to standard
+            // error by the Ui, and the build goes on.
+            Global_Content_Create(session);
+            ui.print_line("Страницы: " + cp1251::from_utf8(session.app_folder.string()));
+        });
+    sub->add_flag("--no-bookmarks", options->no_bookmarks, utf8("skip the bookmarks files of the issues (\"Закладки\")"));
+    sub->add_flag("--no-content", options->no_content, utf8("skip all_content.htm (\"Сквозное оглавление\")"));
+    sub->add_flag("--no-authors", options->no_authors, utf8("skip all_authors.htm (\"Авторский указатель\")"));
+    sub->add_flag("--no-rubriks", options->no_rubriks, utf8("skip all_rubriks.htm (\"Рубрикатор\")"));
+}
+
+}  // namespace ogl::cli
