@@ -112,7 +112,7 @@ public:
 
 TEST_F(CliOnArchive, ADamagedIssueWorkbookLeavesContentXlsByteIdentical) {
     const std::string before = read_file(folder / "content.xls");
-    write_file_atomic(folder / "issues/1995_07.xls", std::string("\xD0\xCF\x11\xE0 not really a workbook", 28));
+    write_file_atomic(folder / "issues/1995_07.xls", std::string("\xD0\xCF\x11\xE0 not really a workbook"));
     auto files = issues();  // the damaged one sorts among the good ones
     const Result r = run_cli(collect_args(files));
     EXPECT_EQ(r.status, 1);
