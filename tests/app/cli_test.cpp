@@ -132,5 +132,45 @@ TEST_F(CliOnArchive, WithoutContentXlsTheStageRefuses) {
     EXPECT_EQ(read_file(folder / "errors.txt"), "");  // the empty log saves an empty file
 }
 
+TEST_F(CliOnArchive, CollectsSortsSavesAndReportsEveryFaultyRow) {
+    const Result r = run_cli(collect_args(issues()));
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The saved error log: Windows-1251, CR LF, one line per faulty row with its file and row.
+    const std::string issues_dir = cp1251::from_utf8((folder / "issues").string());
+    const std::string see = ", см. файл " + issues_dir + "/";
+    const std::string expected =
+        "1: 1992, №03, 12а, Ошибка в формате номера страницы 12а" + see + "1992_03.xls, строку 6\r\n" +
+        "2: 1992, №03, 0, Номер страницы 0, находится вне диапазона 1-200" + see + "1992_03.xls, строку 10\r\n" +
+        "3: 1995, №03, , Отсутствует одно или несколько обязательных полей (страница, год, номер, ответственный)" +
+        see + "1995_03.xls, строку 8\r\n" +
+        "4: 1995, №03, , Ошибка в формате номера страницы " + see + "1995_03.xls, строку 8\r\n" +
+        "5: 1995, №03, 37, Не указано ни рубрики, ни автора, ни названия статьи" + see + "1995_03.xls, строку 11\r\n" +
+        "6: 1995, №04, 250, Номер страницы 250, находится вне диапазона 1-200" + see + "1995_04.xls, строку 12\r\n";
+    EXPECT_EQ(read_file(folder / "errors.txt"), expected);
+
+    // "Содержание": the header kept, then every row with a page, by year, issue and page.
+    auto book = sheet::open_book(folder / "content.xls");
+    const wb::Block block = book->worksheet("Содержание").read_used();
+    ASSERT_GT(block.rows(), 200);
+    EXPECT_EQ(block.text(1, 1), "Рубрика");
+    EXPECT_EQ(block.text(1, 8), "Ответственный");
+    for (int r = 3; r <= block.rows(); ++r) {
+        SCOPED_TRACE(r);
+        // Pages in numeric order (2 before 10); a page that is not a number
+        // ("12а", reported) after the numbers of its issue.
+        const auto key = [&](int row) {
+            const std::string page = block.text(row, 4);
+            const bool number = page.find_first_not_of("0123456789") == std::string::npos;
+            return std::make_tuple(block.text(row, 7), block.text(row, 6), number ? 0 : 1, number ? std::stoi(page) : 0);
+        };
+        ASSERT_FALSE(block.text(r, 4).empty());
+        EXPECT_LE(key(r - 1), key(r));
+    }
+    EXPECT_EQ(block.text(2, 7), "1992");
+    EXPECT_EQ(block.text(2, 6), "01");
+    EXPECT_EQ(block.text(block.rows(), 7), "1995");
+}
+
 }  // namespace
 }  // namespace ogl
