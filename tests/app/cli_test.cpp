@@ -112,16 +112,27 @@ public:
 
 TEST_F(CliOnArchive, ADamagedIssueWorkbookLeavesContentXlsByteIdentical) {
     const std::string before = read_file(folder / "content.xls");
-    write_file_atomic(folder / "issues/1995_07.xls", std::string("\xD0\xCF\x11\xE0 not really a workbook"));
-    auto files = issues();  // the damaged one sorts among the good ones
-    const Result r = run_cli(collect_args(files));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(utf8("Не могу открыть книгу!")), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("1995_07.xls"), std::string::npos) << r.err;
-    EXPECT_EQ(read_file(folder / "content.xls"), before);
-    EXPECT_FALSE(fs::exists(folder / "content.xls.bak"));
-    // The log of the rows read before the failure is still saved.
-    EXPECT_TRUE(fs::exists(folder / "errors.txt"));
+    const std::string good = read_file(folder / "issues/1992_01.xls");
+    const std::pair<const char*, std::string> damaged[] = {
+        {"compound file signature and nothing else", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and then nothing")},
+        {"the first half of a real workbook", good.substr(0, good.size() / 2)},
+        {"the last sectors cut off", good.substr(0, good.size() - 512)},
+        {"an empty file", ""},
+        {"a text file", "Рубрика;Автор;Название\r\n"},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        // The damaged one sorts among the good ones: some rows were read before it.
+        write_file_atomic(folder / "issues/1995_00.xls", bytes);
+        const Result r = run_cli(collect_args(issues()));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(utf8("Не могу открыть книгу!")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("1995_00.xls"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(folder / "content.xls"), before);
+        EXPECT_FALSE(fs::exists(folder / "content.xls.bak"));
+        // The log of the rows read before the failure is still saved.
+        EXPECT_NE(read_file(folder / "errors.txt").find("1992_03.xls"), std::string::npos);
+    }
 }
 
 TEST_F(CliOnArchive, WithoutContentXlsTheStageRefuses) {
