@@ -30,3 +30,9 @@ stage() {
 # 1. The twelve issue workbooks into "Содержание" of content.xls.
 stage collect --interpolate "$OUT"/issues/*.xls
 echo "demo: contents workbook: $OUT/content.xls"
+
+# 3. The navigation: batch scripts, bookmarks files and the archive pages.
+stage build
+echo "demo: batch scripts: $OUT/!do_all.bat, $OUT/!process_one.bat, $OUT/!insert_one.bat, $OUT/!insert_bookmarks.bat"
+echo "demo: bookmarks files: $OUT/bookmarks/"
+echo "demo: pages: $OUT/all_content.htm $OUT/all_authors.htm $OUT/all_rubriks.htm $OUT/all_bookmarks.htm"
