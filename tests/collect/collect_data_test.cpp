@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "collect_fixture.h"
+#include "spreadsheet/engine.h"
 
 namespace ogl {
 namespace {
@@ -200,6 +203,49 @@ TEST_F(CollectStage, AFailedSortOrSaveEndsTheStageUnsaved) {
     session.content_book = again;
     EXPECT_THROW(btn_Collect_DataClick(session), StageError);
     EXPECT_EQ(ui.statuses.back(), "Сохранение \"content.xls\"...");
+}
+
+// Editors type pages, numbers and years as numbers as often as texts.
+TEST_F(CollectStage, NumberCellsAreTakenInPlainDecimal) {
+    auto book = test::make_issue_book({{"Наука", "", "Т"}});
+    auto& sheet = book->worksheet(layout::kContents);
+    wb::Block numbers(1, 5);
+    numbers.set_number(1, 1, 7);
+    numbers.set_text(1, 2, "");
+    numbers.set_number(1, 3, 5);
+    numbers.set_number(1, 4, 1995);
+    numbers.set_text(1, 5, "Иванова");
+    sheet.write(2, 4, numbers);
+    app->files["/in/numbers.xls"] = book;
+    ui.files = {"/in/numbers.xls"};
+    btn_Collect_DataClick(session);
+    EXPECT_EQ(contents_rows(), (Rows{test::kHeader, {"Наука", "", "Т", "7", "", "05", "1995", "Иванова"}}));
+    EXPECT_TRUE(session.errors.empty());
+}
+
+// The issue workbooks read from disk by the engine, one of each format.
+TEST(CollectFromFiles, XlsAndXlsxIssueWorkbooks) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ogl-collect-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    test::make_issue_book({{"Наука", "А. Б. ПЕТРОВ", "Вторая", "10", "", "05", "1995", "Иванова"}})
+        ->save_as(dir / "a.xlsx", sheet::FileFormat::Xlsx);
+    test::make_issue_book({{"Наука", "", "Первая", "2", "", "05", "1995", "Иванова"}})
+        ->save_as(dir / "b.xls", sheet::FileFormat::Xls);
+
+    test::RecordingUi ui;
+    ui.files = {dir / "a.xlsx", dir / "b.xls"};
+    Session session(ui);
+    session.excel_app = std::make_unique<sheet::Engine>();
+    auto contents = test::make_contents_book();
+    session.content_book = contents;
+    btn_Collect_DataClick(session);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(test::texts(contents->book.worksheet(layout::kContents)),
+              (Rows{test::kHeader,
+                    {"Наука", "", "Первая", "2", "", "05", "1995", "Иванова"},
+                    {"Наука", "А. Б. ПЕТРОВ", "Вторая", "10", "", "05", "1995", "Иванова"}}));
+    EXPECT_EQ(session.excel_app->open_count(), 0);
 }
 
 }  // namespace
