@@ -88,7 +88,9 @@ std::pair<std::string, std::string_view> split_sheet(std::string_view ref) {
         }
         if (i >= ref.size() || ref[i] != '!') throw SheetError("bad reference: " + std::string(ref));
     } else {
-        const auto bang = ref.rfind('!');
+        // An unquoted sheet name holds no "!": split at the first one, so that
+        // a list like "S!A1,S!B2" is not taken for one reference.
+        const auto bang = ref.find('!');
         if (bang == std::string_view::npos) throw SheetError("reference without a sheet: " + std::string(ref));
         sheet = std::string(ref.substr(0, bang));
         i = bang;
@@ -223,8 +225,16 @@ std::vector<std::string> Book::sheet_names() const {
     return out;
 }
 
+bool is_valid_sheet_name(std::string_view name) {
+    if (name.empty() || name.size() > 31) return false;
+    if (name.front() == '\'' || name.back() == '\'') return false;
+    for (char ch : name)
+        if (std::string_view(":\\/?*[]").find(ch) != std::string_view::npos) return false;
+    return true;
+}
+
 Sheet& Book::add_sheet(std::string name) {
-    if (find_sheet(name)) throw SheetError("a sheet named \"" + name + "\" already exists");
+    if (find_sheet(name)) throw SheetError("Лист \"" + name + "\" уже есть в книге");
     sheets_.push_back(std::make_unique<Sheet>(this, std::move(name)));
     modified_ = true;
     return *sheets_.back();
@@ -260,7 +270,9 @@ void Book::set_name(Name name) {
 void Book::add_name(std::string_view name, std::string_view r1c1_reference_text) {
     if (!is_valid_name(name)) throw SheetError("недопустимое имя: \"" + std::string(name) + "\"");
     wb::Range range = parse_r1c1_reference(r1c1_reference_text);
-    if (!find_sheet(range.sheet)) throw SheetError("Лист \"" + range.sheet + "\" не найден");
+    const Sheet* sheet = find_sheet(range.sheet);
+    if (!sheet) throw SheetError("Лист \"" + range.sheet + "\" не найден");
+    range.sheet = sheet->name();  // the sheet's own spelling
     set_name(Name{std::string(name), range, {}});
 }
 
@@ -326,7 +338,9 @@ void Book::save_as(const std::filesystem::path& path, FileFormat format) {
 
 void Book::save() {
     if (path_.empty()) throw SheetError("the workbook has no file name");
-    if (changed_on_disk(path_, stamp))
+    std::error_code exists_ec;
+    // A file another program deleted holds no changes to protect: write it anew.
+    if (std::filesystem::exists(path_, exists_ec) && changed_on_disk(path_, stamp))
         throw SheetError("Файл " + path_.string() +
                          " изменён другой программой после открытия; книга не сохранена, обе версии целы");
     const std::string bytes = to_bytes();

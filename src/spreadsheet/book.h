@@ -144,6 +144,9 @@ private:
 // digits, "_", "." and "\", starting with a letter, "_" or "\", not a cell
 // reference (A1 or R1C1 style), at most 255 characters.
 bool is_valid_name(std::string_view name);
+// Whether a spreadsheet application would accept this sheet name: 1 to 31
+// characters, none of : \ / ? * [ ], not starting or ending with "'".
+bool is_valid_sheet_name(std::string_view name);
 // Parses "=Sheet!R2C1:R41C7" (or "=Sheet!R2C1", quoted sheet names too).
 wb::Range parse_r1c1_reference(std::string_view ref);
 // Parses "Sheet!$A$2:$G$41", "'My sheet'!A1" (leading "=" allowed).

@@ -325,7 +325,7 @@ TEST(XlsxSave, NewWorkbookRoundTripsTrickyTexts) {
     };
     TempDir dir;
     Book book;
-    auto& ws = book.add_sheet("Лист 'один'");
+    auto& ws = book.add_sheet("Лист 'один' и два");
     wb::Block b(static_cast<int>(texts.size()) + 3, 1);
     for (std::size_t i = 0; i < texts.size(); ++i) b.set_text(static_cast<int>(i) + 1, 1, texts[i]);
     b.set_number(static_cast<int>(texts.size()) + 1, 1, 0.1);
@@ -333,15 +333,20 @@ TEST(XlsxSave, NewWorkbookRoundTripsTrickyTexts) {
     b.set_number(static_cast<int>(texts.size()) + 3, 1, 1995);
     ws.write(1, 1, b);
     book.add_sheet("Пустой");
-    book.add_name("Все", "='Лист ''один'''!R1C1:R12C1");
+    book.add_name("Все", "='Лист ''один'' и два'!R1C1:R12C1");
     const fs::path path = dir.path / "new.xlsx";
     book.save_as(path, sheet::FileFormat::Xlsx);
 
     auto again = sheet::open_book(path);
-    const wb::Block got = again->worksheet("Лист 'один'").read(wb::Range{"Лист 'один'", 1, 1, b.rows(), 1});
+    const wb::Block got = again->worksheet("Лист 'один' и два").read(wb::Range{"Лист 'один' и два", 1, 1, b.rows(), 1});
     for (int r = 1; r <= b.rows(); ++r) EXPECT_EQ(got.at(r, 1), b.at(r, 1)) << "row " << r;
     EXPECT_EQ(again->worksheet("Пустой").used_range().last_row, 1);
-    EXPECT_EQ(names_of(*again), (NameList{{"Все", "='Лист ''один'''!R1C1:R12C1"}}));
+    EXPECT_EQ(names_of(*again), (NameList{{"Все", "='Лист ''один'' и два'!R1C1:R12C1"}}));
+
+    // A sheet name the applications refuse is not saved.
+    book.add_sheet("a/b");
+    EXPECT_THROW(book.save_as(path, sheet::FileFormat::Xlsx), wb::SheetError);
+    EXPECT_EQ(sheet::open_book(path)->sheet_names().size(), 2u) << "the file stays as it was";
 }
 
 TEST(XlsxRead, CharactersBeyondTheCodePageBecomeQuestionMarks) {
@@ -420,6 +425,11 @@ TEST(XlsxSave, NeverOverwritesChangesOfAnotherProgram) {
     EXPECT_EQ(read_file(path), theirs);
     EXPECT_EQ(book->worksheet("Мой лист").read_used().text(1, 1), "моё");
     EXPECT_TRUE(book->modified());
+
+    // A file another program deleted holds nothing to protect: it is written anew.
+    fs::remove(path);
+    EXPECT_NO_THROW(book->save());
+    EXPECT_EQ(sheet::open_book(path)->worksheet("Мой лист").read_used().text(1, 1), "моё");
 }
 
 // A workbook the engine writes, converted by a real spreadsheet application,

@@ -475,6 +475,10 @@ std::string save_over(const Book& book, const BookState& state) {
 
 std::string save(const Book& book) {
     if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа: сохранить её нельзя");
+    // A file with a sheet name the applications refuse would not open in them.
+    for (const auto& sheet : book.sheets())
+        if (!is_valid_sheet_name(sheet->name()))
+            throw SheetError("недопустимое имя листа: \"" + sheet->name() + "\"; книга не сохранена");
     if (const auto* state = dynamic_cast<const BookState*>(book.format_state.get()))
         return save_over(book, *state);
     return save_new(book);
