@@ -2,6 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -110,6 +113,22 @@ inline std::shared_ptr<sheet::Book> small_archive() {
     book->add_name("vol_1992_05", "=Содержание!R2C1:R3C7");
     book->add_name("vol_2003_04", "=Содержание!R4C1:R4C7");
     return book;
+}
+
+}  // namespace ogl::test
+
+namespace ogl::test {
+
+// Every "#..." link of a page and whether its anchor is in the same page.
+inline std::map<std::string, bool> internal_links(const std::string& page) {
+    std::set<std::string> anchors;
+    static const std::regex name_re("<a [^>]*name=\"([^\"]+)\"", std::regex::icase);
+    for (std::sregex_iterator it(page.begin(), page.end(), name_re), end; it != end; ++it) anchors.insert((*it)[1]);
+    std::map<std::string, bool> links;
+    static const std::regex href_re("href=\"#([^\"]*)\"", std::regex::icase);
+    for (std::sregex_iterator it(page.begin(), page.end(), href_re), end; it != end; ++it)
+        links[(*it)[1]] = anchors.count((*it)[1]) > 0;
+    return links;
 }
 
 }  // namespace ogl::test

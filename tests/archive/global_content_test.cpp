@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <regex>
 #include <set>
 
 #include "archive/global_content.h"
@@ -28,18 +26,6 @@ struct Build {
 
 const char* const kScripts[] = {"!insert_bookmarks.bat", "!insert_one.bat", "!do_all.bat", "!process_one.bat"};
 
-// Every "#..." link of a page and whether its anchor is in the same page.
-std::map<std::string, bool> internal_links(const std::string& page) {
-    std::set<std::string> anchors;
-    static const std::regex name_re("<a [^>]*name=\"([^\"]+)\"", std::regex::icase);
-    for (std::sregex_iterator it(page.begin(), page.end(), name_re), end; it != end; ++it) anchors.insert((*it)[1]);
-    std::map<std::string, bool> links;
-    static const std::regex href_re("href=\"#([^\"]*)\"", std::regex::icase);
-    for (std::sregex_iterator it(page.begin(), page.end(), href_re), end; it != end; ++it)
-        links[(*it)[1]] = anchors.count((*it)[1]) > 0;
-    return links;
-}
-
 TEST(ArchiveBuild, EveryInternalLinkLandsOnAnAnchor) {
     Build b;
     Global_Content_Create(b.session);
@@ -49,7 +35,7 @@ TEST(ArchiveBuild, EveryInternalLinkLandsOnAnAnchor) {
 
     std::set<std::string> kinds;
     for (const char* name : {"all_content.htm", "all_authors.htm", "all_rubriks.htm"}) {
-        const auto links = internal_links(read_file(b.dir.path() / name));
+        const auto links = test::internal_links(read_file(b.dir.path() / name));
         for (const auto& [target, lands] : links) {
             EXPECT_TRUE(lands) << name << ": #" << target;
             kinds.insert(target.substr(0, target.find('_') + 1));
