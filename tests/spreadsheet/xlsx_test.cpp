@@ -360,6 +360,10 @@ TEST(XlsxRead, CharactersBeyondTheCodePageBecomeQuestionMarks) {
 
 TEST(XlsxRead, BrokenInputFailsWithAClearError) {
     const std::string good = read_file(fixture("lo_content.xlsx"));
+    // Cells far to the right in many rows would take gigabytes in memory.
+    std::string sprawl;
+    for (int r = 1; r <= 600; ++r)
+        sprawl += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
     struct Case {
         const char* what;
         std::string bytes;
@@ -380,6 +384,7 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
          "A1"},
         {"not a number", package({{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"B1\"><v>abc</v></c></row>")}}),
          "B1"},
+        {"cells beyond memory", package({{"xl/worksheets/sheet1.xml", sheet_xml(sprawl)}}), "ячеек"},
         {"no sheetData", package({{"xl/worksheets/sheet1.xml", "<worksheet/>"}}), "sheetData"},
         {"no sheets", package({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}), "листа"},
     };

@@ -14,9 +14,10 @@ namespace ogl::sheet::xlsx {
 
 namespace {
 
-// The most cell slots a sheet may occupy in memory (rows are stored up to
-// their last cell); a file beyond that is refused rather than exhausting memory.
-constexpr long long kMaxCellSlots = 64ll * 1024 * 1024;
+// The most cell slots a workbook may occupy in memory (each row is stored up
+// to its last cell, some 56 bytes a slot); a file beyond that is refused
+// rather than exhausting memory.
+constexpr long long kMaxCellSlots = 8ll * 1024 * 1024;
 
 // The text of a shared-string item or inline string: a plain <t>, or the
 // <t> of every rich-text run joined; phonetic runs are not part of it.
@@ -75,13 +76,13 @@ std::string serialize_attributes(const pugi::xml_node& node, std::initializer_li
     return out;
 }
 
-void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<std::string>& strings) {
+void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<std::string>& strings,
+                long long& slots) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(state.part), state.part);
     const pugi::xml_node data = child(doc.document_element(), "sheetData");
     if (!data) throw SheetError("в части " + state.part + " нет данных листа (sheetData)");
     const std::string where = "лист \"" + sheet.name() + "\"";
-    long long slots = 0;
     int row_no = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
@@ -109,7 +110,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
             } else if (++col_no > Sheet::kMaxCols) {
                 throw SheetError(where + ": столбцов больше, чем вмещает лист");
             }
-            const std::string addr = wb::cell_address(cell_row, col_no);
+            auto addr = [&] { return wb::cell_address(cell_row, col_no); };
             const std::string_view type = c.attribute("t").value();
             Cell cell;
             cell.style = c.attribute("s").as_uint(0);
@@ -122,7 +123,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 bool ok = false;
                 const int i = parse_index(v.child_value(), static_cast<long long>(strings.size()) - 1, ok);
                 if (!ok)
-                    throw SheetError(where + ", ячейка " + addr + ": нет строки номер \"" +
+                    throw SheetError(where + ", ячейка " + addr() + ": нет строки номер \"" +
                                      cp1251::from_utf8(v.child_value()) + "\" в таблице строк");
                 cell.value = wb::Value::text(strings[static_cast<std::size_t>(i)]);
             } else if (type == "str" || type == "e" || type == "d") {
@@ -135,17 +136,17 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 double d = 0;
                 const auto res = std::from_chars(t.data(), t.data() + t.size(), d);
                 if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
-                    throw SheetError(where + ", ячейка " + addr + ": \"" + cp1251::from_utf8(t) + "\" не число");
+                    throw SheetError(where + ", ячейка " + addr() + ": \"" + cp1251::from_utf8(t) + "\" не число");
                 cell.value = wb::Value::number(d);
             } else {
-                throw SheetError(where + ", ячейка " + addr + ": неизвестный тип \"" + cp1251::from_utf8(type) +
+                throw SheetError(where + ", ячейка " + addr() + ": неизвестный тип \"" + cp1251::from_utf8(type) +
                                  "\"");
             }
             if (cell.value.is_empty() && cell.style == 0) continue;
             const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
             if (col_no > have) {
                 slots += col_no - have;
-                if (slots > kMaxCellSlots) throw SheetError(where + " слишком велик");
+                if (slots > kMaxCellSlots) throw SheetError(where + ": в книге слишком много ячеек");
             }
             sheet.set_cell(cell_row, col_no, std::move(cell));
         }
@@ -222,6 +223,7 @@ void load_package(Book& book, const std::string& bytes) {
             break;
         }
 
+    long long slots = 0;
     const pugi::xml_node sheets = child(workbook.document_element(), "sheets");
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
@@ -240,7 +242,7 @@ void load_package(Book& book, const std::string& bytes) {
         if (name.empty()) throw SheetError("у листа нет имени");
         Sheet& sheet = book.add_sheet(name);
         sheet.format_state = sheet_state;
-        read_sheet(sheet, *sheet_state, zin, strings);
+        read_sheet(sheet, *sheet_state, zin, strings, slots);
     }
     if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа");
 

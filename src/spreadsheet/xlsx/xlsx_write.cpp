@@ -26,6 +26,7 @@ class StringTable {
 public:
     int index_of(const std::string& text) {
         ++count_;
+        if (auto found = index_.find(text); found != index_.end()) return found->second;
         auto [it, added] = index_.emplace(text, static_cast<int>(list_.size()));
         if (added) list_.push_back(&it->first);
         return it->second;
@@ -75,6 +76,7 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
     std::string cells;
     for (int r = 1; r <= last_row; ++r) {
         cells.clear();
+        const std::string row_number = std::to_string(r);
         if (r <= sheet.stored_rows()) {
             const auto& row = sheet.stored_row(r);
             for (std::size_t ci = 0; ci < row.size(); ++ci) {
@@ -85,20 +87,40 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
                 max_r = r;
                 min_c = min_c == 0 ? c : std::min(min_c, c);
                 max_c = std::max(max_c, c);
-                cells += "<" + p + "c r=\"" + wb::cell_address(r, c) + "\"";
-                if (styles && cell.style != 0) cells += " s=\"" + std::to_string(cell.style) + "\"";
-                if (cell.value.is_text()) {
-                    cells += " t=\"s\"><" + p + "v>" + std::to_string(strings.index_of(cell.value.text_value())) +
-                             "</" + p + "v></" + p + "c>";
-                } else if (cell.value.is_number()) {
-                    const double d = cell.value.number_value();
-                    if (std::isfinite(d))
-                        cells += "><" + p + "v>" + number_text(d) + "</" + p + "v></" + p + "c>";
-                    else
-                        cells += " t=\"e\"><" + p + "v>#NUM!</" + p + "v></" + p + "c>";
-                } else {
-                    cells += "/>";
+                cells += '<';
+                cells += p;
+                cells += "c r=\"";
+                cells += wb::column_letters(c);
+                cells += row_number;
+                cells += '"';
+                if (styles && cell.style != 0) {
+                    cells += " s=\"";
+                    cells += std::to_string(cell.style);
+                    cells += '"';
                 }
+                if (cell.value.is_empty()) {
+                    cells += "/>";
+                    continue;
+                }
+                const double d = cell.value.is_number() ? cell.value.number_value() : 0;
+                if (cell.value.is_text())
+                    cells += " t=\"s\"";
+                else if (!std::isfinite(d))
+                    cells += " t=\"e\"";
+                cells += "><";
+                cells += p;
+                cells += "v>";
+                if (cell.value.is_text())
+                    cells += std::to_string(strings.index_of(cell.value.text_value()));
+                else if (std::isfinite(d))
+                    cells += number_text(d);
+                else
+                    cells += "#NUM!";
+                cells += "</";
+                cells += p;
+                cells += "v></";
+                cells += p;
+                cells += "c>";
             }
         }
         const std::string* attrs = nullptr;
@@ -112,7 +134,11 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
         if (cells.empty()) {
             out.xml += "/>";
         } else {
-            out.xml += ">" + cells + "</" + p + "row>";
+            out.xml += '>';
+            out.xml += cells;
+            out.xml += "</";
+            out.xml += p;
+            out.xml += "row>";
         }
     }
     if (min_r != 0) {
