@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "issue/volume_page.h"
 #include "spreadsheet/engine.h"
 
 namespace ogl::gui {
@@ -23,6 +24,7 @@ void basic_start_up(Session& s, const std::filesystem::path& folder) {
 StageEntries program_stages() {
     StageEntries e;
     e.start_up = basic_start_up;
+    e.Local_Content_Create = ogl::Local_Content_Create;
     return e;
 }
 
