@@ -30,5 +30,15 @@ demo: build
 bench: build
 	$(BUILD)/bench/ogl-bench
 
+# The window on a copy of the sample archive, under Xvfb: the issues are
+# collected by the command line, then the window itself indexes and builds the
+# archive and saves a picture of itself as docs/screenshot.png.
+SHOT_DIR ?= out/screenshot
+screenshot: build
+	rm -rf $(SHOT_DIR) && mkdir -p $(SHOT_DIR) docs && cp -r examples/archive/. $(SHOT_DIR)/
+	$(BUILD)/oglavlenie-cli --folder $(SHOT_DIR) --quiet collect --interpolate $(SHOT_DIR)/issues/*.xls
+	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/oglavlenie $(SHOT_DIR) --screenshot docs/screenshot.png
+	@echo "screenshot: docs/screenshot.png"
+
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

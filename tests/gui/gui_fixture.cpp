@@ -42,7 +42,9 @@ void ScriptedDialogs::warn(QWidget*, const QString& caption, const QString& text
     asked.push_back({"warning", caption, text, {}, {}, false});
 }
 
-void ScriptedDialogs::error(QWidget*, const QString& text) { asked.push_back({"error", {}, text, {}, {}, false}); }
+void ScriptedDialogs::error(QWidget*, const QString& text, const QString& detail) {
+    asked.push_back({"error", {}, text, detail, {}, false});
+}
 
 bool ScriptedDialogs::open_externally(const QString& file) {
     asked.push_back({"external", {}, file, {}, {}, false});

@@ -24,7 +24,7 @@ public:
         QString what;  // "open", "save", "question", "warning", "error", "external"
         QString caption;
         QString text;
-        QString folder;
+        QString folder;  // open, save; the detail of an error
         QString filter;
         bool multiple = false;
     };
@@ -37,7 +37,7 @@ public:
     QString save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) override;
     bool ask_yes_no(QWidget*, const QString& caption, const QString& question) override;
     void warn(QWidget*, const QString& caption, const QString& text) override;
-    void error(QWidget*, const QString& text) override;
+    void error(QWidget*, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };
 

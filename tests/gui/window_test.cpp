@@ -241,7 +241,7 @@ TEST(WindowStages, OpenBookHandsTheWorkbookToTheUsersProgram) {
     TForm1 w(folder, dialogs, quiet_stages());
     click(w.btn_open_book);  // content.xls is not there yet
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_TRUE(dialogs.errors()[0].contains("content.xls"));
+    EXPECT_TRUE(dialogs.asked.back().folder.endsWith("content.xls"));
     EXPECT_EQ(dialogs.count("external"), 0);
 
     write_bytes(folder / "content.xls", "x");

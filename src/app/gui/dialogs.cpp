@@ -44,8 +44,10 @@ void QtDialogs::warn(QWidget* parent, const QString& caption, const QString& tex
     QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
 }
 
-void QtDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+void QtDialogs::error(QWidget* parent, const QString& text, const QString& detail) {
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationName(), text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
+    box.exec();
 }
 
 bool QtDialogs::open_externally(const QString& file) {

@@ -23,8 +23,9 @@ public:
     virtual bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) = 0;
     // Message with one OK button.
     virtual void warn(QWidget* parent, const QString& caption, const QString& text) = 0;
-    // A failure: the message box of a stage that stopped.
-    virtual void error(QWidget* parent, const QString& text) = 0;
+    // A failure: the message box of a stage that stopped, with what lay
+    // behind it (a file and the reason; may be empty) in smaller print.
+    virtual void error(QWidget* parent, const QString& text, const QString& detail) = 0;
     // Hands a file to the user's own program for its type (a workbook to the
     // spreadsheet program); false when none could be started.
     virtual bool open_externally(const QString& file) = 0;
@@ -39,7 +40,7 @@ public:
                       const QString& default_suffix) override;
     bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) override;
     void warn(QWidget* parent, const QString& caption, const QString& text) override;
-    void error(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };
 

@@ -79,7 +79,7 @@ void ErrorLogView::Button2Click() {
     try {
         log_.save(fspath(file));
     } catch (const std::exception& e) {
-        dialogs_.error(window(), qs_message(e.what()));
+        dialogs_.error(window(), qs_message(e.what()), QString());
     }
 }
 

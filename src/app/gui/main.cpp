@@ -28,7 +28,9 @@ public:
     QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
     void warn(QWidget*, const QString& caption, const QString& text) override { print(caption + ": " + text); }
-    void error(QWidget*, const QString& text) override { print(text); }
+    void error(QWidget*, const QString& text, const QString& detail) override {
+        print(detail.isEmpty() ? text : text + " (" + detail + ")");
+    }
     bool open_externally(const QString&) override { return false; }
 
 private:

@@ -1,6 +1,7 @@
 #include "app/gui/main_window.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -57,6 +58,14 @@ QProgressBar* make_progress(const char* name, QWidget* parent) {
     p->setTextVisible(false);
     p->setFixedHeight(8);
     return p;
+}
+
+// The text of a failure and what lay behind it.
+std::pair<QString, QString> describe(const std::exception& e) {
+    QString text = qs_message(e.what());
+    if (text.isEmpty()) text = qs("Неизвестная ошибка");
+    const auto* stage = dynamic_cast<const StageError*>(&e);
+    return {text, stage ? qs_message(stage->detail()) : QString()};
 }
 
 }  // namespace
@@ -231,7 +240,7 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
         stages_.start_up(session_, app_folder);
         Excel_Show();
     } catch (const std::exception& e) {
-        start_up_error_ = qs_message(e.what());
+        std::tie(start_up_error_, start_up_error_detail_) = describe(e);
     }
     // The mode's tab, whatever failed above.
     const bool simple = session_.simple_mode;
@@ -246,7 +255,7 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
 void TForm1::report_start_up_error() {
     if (start_up_error_.isEmpty() || start_up_error_shown_) return;
     start_up_error_shown_ = true;
-    dialogs_.error(this, start_up_error_);
+    dialogs_.error(this, start_up_error_, start_up_error_detail_);
 }
 
 void TForm1::FormDestroy() {
@@ -310,7 +319,7 @@ void TForm1::run_stage(const std::function<void()>& work) {
     busy_ = true;
     Panel2->setEnabled(false);
     widgets_to_session();
-    QString failure;
+    QString failure, detail;
     try {
         // Corrections the user saved to the workbook in the spreadsheet
         // program are taken up before the stage reads it; the engine never
@@ -318,15 +327,14 @@ void TForm1::run_stage(const std::function<void()>& work) {
         if (session_.content_book) session_.content_book->refresh();
         work();
     } catch (const std::exception& e) {
-        failure = qs_message(e.what());
-        if (failure.isEmpty()) failure = qs("Неизвестная ошибка");
+        std::tie(failure, detail) = describe(e);
     } catch (...) {
         failure = qs("Неизвестная ошибка");
     }
     session_to_widgets();
     Panel2->setEnabled(true);
     busy_ = false;
-    if (!failure.isEmpty()) dialogs_.error(this, failure);
+    if (!failure.isEmpty()) dialogs_.error(this, failure, detail);
 }
 
 void TForm1::call(const std::function<void(Session&)>& entry) {
@@ -389,15 +397,15 @@ void TForm1::btn_Open_BookClick() {
     else if (!session_.simple_mode)
         book = session_.file("content.xls");
     if (book.empty()) {
-        dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."));
+        dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
         return;
     }
     if (!QFileInfo::exists(qpath(book))) {
-        dialogs_.error(this, qs("Файл не найден: ") + qpath(book));
+        dialogs_.error(this, qs("Файл не найден"), qpath(book));
         return;
     }
     if (!dialogs_.open_externally(qpath(book)))
-        dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц: ") + qpath(book));
+        dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц"), qpath(book));
 }
 
 // ----------------------------------------------------------------------- Ui

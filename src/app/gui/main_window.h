@@ -134,6 +134,7 @@ private:
     StageEntries stages_;
     Session session_;
     QString start_up_error_;
+    QString start_up_error_detail_;
     bool start_up_error_shown_ = false;
     bool busy_ = false;
     bool simple_volume_rebound_ = false;

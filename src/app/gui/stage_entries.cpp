@@ -1,29 +1,17 @@
 #include "app/gui/stage_entries.h"
 
-#include <system_error>
-
+#include "app/content_book.h"
+#include "app/startup.h"
+#include "collect/collect_data.h"
 #include "issue/volume_page.h"
-#include "spreadsheet/engine.h"
 
 namespace ogl::gui {
 
-namespace {
-
-// Start-up without the contents workbook: folder, "bookmarks", engine, mode.
-void basic_start_up(Session& s, const std::filesystem::path& folder) {
-    s.app_folder = folder;
-    if (!s.excel_app) s.excel_app = std::make_unique<sheet::Engine>();
-    s.simple_mode = std::filesystem::exists(s.file("!simple_mode.txt"));
-    std::error_code ec;
-    std::filesystem::create_directories(s.file("bookmarks"), ec);
-    if (ec) throw StageError("Не могу создать папку " + s.file("bookmarks").string() + ": " + ec.message());
-}
-
-}  // namespace
-
 StageEntries program_stages() {
     StageEntries e;
-    e.start_up = basic_start_up;
+    e.start_up = [](Session& s, const std::filesystem::path& folder) { ogl::start_up(s, folder); };
+    e.Open_Content_Book = ogl::Open_Content_Book;
+    e.btn_Collect_DataClick = ogl::btn_Collect_DataClick;
     e.Local_Content_Create = ogl::Local_Content_Create;
     return e;
 }
