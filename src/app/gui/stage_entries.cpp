@@ -2,6 +2,7 @@
 
 #include "app/content_book.h"
 #include "app/startup.h"
+#include "archive/global_content.h"
 #include "collect/collect_data.h"
 #include "issue/volume_page.h"
 
@@ -12,6 +13,7 @@ StageEntries program_stages() {
     e.start_up = [](Session& s, const std::filesystem::path& folder) { ogl::start_up(s, folder); };
     e.Open_Content_Book = ogl::Open_Content_Book;
     e.btn_Collect_DataClick = ogl::btn_Collect_DataClick;
+    e.Global_Content_Create = ogl::Global_Content_Create;
     e.Local_Content_Create = ogl::Local_Content_Create;
     return e;
 }
