@@ -39,4 +39,18 @@ int collate_compare(std::string_view a, std::string_view b) {
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
+std::string collate_key(std::string_view text) {
+    const icu::UnicodeString u = to_ustring(text);
+    const icu::Collator& coll = russian_collator();
+    std::string key(static_cast<std::size_t>(u.length()) * 4 + 16, '\0');
+    int32_t n = coll.getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(n));
+        n = coll.getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    // The key ends with a zero byte that is not part of it.
+    key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return key;
+}
+
 }  // namespace ogl

@@ -140,10 +140,12 @@ Key key_of(const Cell* cell) {
     return k;
 }
 
-int compare_keys(const Key& a, const Key& b) {
+// Texts compare by their collation keys when these were made (ka, kb), else
+// by collate_compare.
+int compare_keys(const Key& a, const Key& b, const std::string* ka, const std::string* kb) {
     if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
     if (a.cls == 0) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    if (a.cls == 1) return collate_compare(*a.text, *b.text);
+    if (a.cls == 1) return ka ? ka->compare(*kb) : collate_compare(*a.text, *b.text);
     return 0;
 }
 
@@ -168,16 +170,38 @@ void Sheet::sort(const wb::SortSpec& spec) {
         Item it{r, {}};
         for (int i = 0; i < 3; ++i)
             if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
-        items.push_back(it);
+        items.push_back(std::move(it));
     }
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    // The collation keys of the text cells, three per item, made only when
+    // the rows must move.
+    std::vector<std::string> collation;
+    auto compare_items = [&](const Item& a, const Item& b) {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] <= 0) continue;
-            const int c = compare_keys(a.k[i], b.k[i]);
-            if (c != 0) return c < 0;
+            const std::string* ka = nullptr;
+            const std::string* kb = nullptr;
+            if (!collation.empty()) {
+                ka = &collation[(a.row - first) * 3 + static_cast<std::size_t>(i)];
+                kb = &collation[(b.row - first) * 3 + static_cast<std::size_t>(i)];
+            }
+            const int c = compare_keys(a.k[i], b.k[i], ka, kb);
+            if (c != 0) return c;
         }
-        return false;
-    });
+        return 0;
+    };
+    // A sheet already in order (the usual case when a workbook is sorted again
+    // after one of its sheets changed) is left as it is after one pass.
+    bool in_order = true;
+    for (std::size_t i = 1; i < items.size() && in_order; ++i) in_order = compare_items(items[i - 1], items[i]) <= 0;
+    if (in_order) {
+        touch();
+        return;
+    }
+    collation.resize(items.size() * 3);
+    for (std::size_t j = 0; j < items.size(); ++j)
+        for (int i = 0; i < 3; ++i)
+            if (items[j].k[i].cls == 1) collation[j * 3 + static_cast<std::size_t>(i)] = collate_key(*items[j].k[i].text);
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return compare_items(a, b) < 0; });
     std::vector<std::vector<Cell>> sorted;
     sorted.reserve(items.size());
     for (const auto& it : items) sorted.push_back(std::move(rows_[it.row]));
