@@ -25,6 +25,7 @@
 // One line per command: X(NAME) for cmd_NAME.cpp's register_NAME.
 #define OGL_CLI_COMMANDS(X) \
     X(collect)                 \
+    X(index)                   \
     X(build)
 
 namespace ogl::cli {
