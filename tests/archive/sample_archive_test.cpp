@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 
 #include "app/cli/commands.h"
@@ -22,7 +23,9 @@ int run_cli(std::vector<std::string> args) {
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     std::ostringstream out, err;
-    return cli::run(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    const int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err, false);
+    if (status != 0) std::cerr << err.str();
+    return status;
 }
 
 TEST(SampleArchive, CollectIndexBuild) {
