@@ -31,6 +31,9 @@ stage() {
 stage collect --interpolate "$OUT"/issues/*.xls
 echo "demo: contents workbook: $OUT/content.xls"
 
+# 2. The issue range names, the index and summary sheets.
+stage index
+
 # 3. The navigation: batch scripts, bookmarks files and the archive pages.
 stage build
 echo "demo: batch scripts: $OUT/!do_all.bat, $OUT/!process_one.bat, $OUT/!insert_one.bat, $OUT/!insert_bookmarks.bat"
