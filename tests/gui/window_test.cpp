@@ -151,17 +151,19 @@ TEST(WindowStages, NoSecondStageStartsWhileOneRuns) {
         ++collected;
         EXPECT_TRUE(window->busy());
         EXPECT_FALSE(window->btn_Initiate_Data->isEnabled());
-        // A click reaching the window meanwhile (or a handler called
-        // directly) starts nothing.
+        // Clicks meanwhile (and handlers called directly) start nothing,
+        // neither now nor once this stage has ended.
+        QTest::mouseClick(window->btn_Initiate_Data, Qt::LeftButton);
+        s.ui->process_events();
         window->Initiate_Data();
         window->btn_Collect_DataClick();
-        s.ui->process_events();
     };
     stages.Initiate_Data = [&](Session&) { ++indexed; };
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, stages);
     window = &w;
     click(w.btn_Collect_Data);
+    QCoreApplication::processEvents();
     EXPECT_EQ(collected, 1);
     EXPECT_EQ(indexed, 0);
     EXPECT_TRUE(w.btn_Initiate_Data->isEnabled());

@@ -415,7 +415,11 @@ QProgressBar* TForm1::bar_of(Bar bar) const { return bar == Bar::Global ? global
 void TForm1::pump(bool force) {
     if (!force && since_pump_.elapsed() < kPumpIntervalMs) return;
     since_pump_.restart();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // All events, input included: the panel with every button is disabled
+    // while a stage runs, so a click there is dropped rather than kept for
+    // later (input held back would start the next stage once this one ends);
+    // the preview scrolls, the window moves and repaints.
+    QCoreApplication::processEvents();
 }
 
 void TForm1::set_status(const std::string& text) {

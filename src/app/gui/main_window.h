@@ -4,8 +4,8 @@
 // progress, questions and the preview go through it.
 //
 // Everything runs on the window's thread. While a stage runs, the window
-// keeps painting (paint and timer events are processed between the stage's
-// steps) but takes no input, so no second stage can start meanwhile.
+// keeps painting (events are processed between the stage's steps) with its
+// buttons disabled, so no second stage can start meanwhile.
 #pragma once
 
 #include <QElapsedTimer>
