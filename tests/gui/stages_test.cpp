@@ -103,5 +103,66 @@ TEST(WindowOnSampleArchive, CancelledCollectionLeavesTheWorkbookAlone) {
     EXPECT_FALSE(w.busy());
 }
 
+// The three stages one after another, as a user runs them.
+TEST(WindowOnSampleArchive, ThreeStagesWriteTheArchivePagesAndShowTheCumulativeOne) {
+    // A space in the folder's path brings the path warning of the build.
+    const fs::path folder = sample_archive("whole run");
+    ScriptedDialogs dialogs;
+    dialogs.yes = true;
+    dialogs.open_answers.push_back(issue_workbooks(folder));
+    TForm1 w(folder, dialogs, program_stages());
+    click(w.btn_Collect_Data);
+    click(w.btn_Initiate_Data);
+    ASSERT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].toStdString();
+    // The issue list holds the twelve issues, the first one selected.
+    ASSERT_EQ(w.edt_volumes->count(), 12);
+    EXPECT_EQ(w.edt_volumes->currentText(), "1992_01");
+
+    click(w.btn_Create_Global_Content);
+    ASSERT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].toStdString();
+    ASSERT_EQ(dialogs.count("warning"), 1);
+    for (const char* file : {"!do_all.bat", "all_content.htm", "all_authors.htm", "all_rubriks.htm",
+                             "all_bookmarks.htm", "bookmarks/1995_06.htm", "bookmarks/1992_05_06.htm"})
+        EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+    EXPECT_EQ(w.StatusBar1->text(), qs("Готово"));
+    EXPECT_EQ(w.global_progress->value(), 6);
+    EXPECT_EQ(w.global_progress->maximum(), 6);
+    EXPECT_EQ(w.html_preview->source(), QUrl::fromLocalFile(qpath(folder / "all_content.htm")));
+    EXPECT_TRUE(w.html_preview->toPlainText().contains(qs("Тевралин 1990 - 2005")));
+}
+
+TEST(WindowOnSampleArchive, CheckModeWritesTheBookmarksOfTheChosenWorkbook) {
+    const fs::path folder = sample_archive("check_run");
+    write_bytes(folder / "!simple_mode.txt", "");
+    // The chosen workbook: the sample's issues collected into content.xls.
+    {
+        ScriptedDialogs collect_dialogs;
+        collect_dialogs.open_answers.push_back(issue_workbooks(folder));
+        fs::remove(folder / "!simple_mode.txt");
+        TForm1 build(folder, collect_dialogs, program_stages());
+        click(build.btn_Collect_Data);
+        ASSERT_TRUE(collect_dialogs.errors().empty());
+        write_bytes(folder / "!simple_mode.txt", "");
+    }
+    ScriptedDialogs dialogs;
+    dialogs.open_answers.push_back({qpath(folder / "content.xls")});
+    TForm1 w(folder, dialogs, program_stages());
+    click(w.btn_simple_volume);
+    ASSERT_TRUE(dialogs.errors().empty()) << dialogs.errors()[0].toStdString();
+    EXPECT_FALSE(dialogs.asked[0].multiple);
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
+    // The group box names the first issue of the list; its bookmarks file is there.
+    ASSERT_GT(w.edt_volumes->count(), 0);
+    EXPECT_EQ(w.grp_simple_volume->title(), w.edt_volumes->itemText(0));
+    const fs::path first = folder / "bookmarks" / (w.edt_volumes->itemText(0).toStdString() + ".htm");
+    ASSERT_TRUE(fs::is_regular_file(first));
+
+    // The second click rewrites the bookmarks files alone.
+    fs::remove(first);
+    click(w.btn_simple_volume);
+    EXPECT_TRUE(fs::is_regular_file(first));
+    EXPECT_EQ(dialogs.count("open"), 1);
+}
+
 }  // namespace
 }  // namespace ogl::gui

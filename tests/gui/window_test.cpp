@@ -384,7 +384,9 @@ TEST(WindowPreview, ShowsTheCp1251PageWithItsImagesAndAnchors) {
     QImage cover(4, 4, QImage::Format_RGB32);
     cover.fill(Qt::red);
     ASSERT_TRUE(cover.save(qpath(folder / "face" / "2003_04_mini.png"), "PNG"));
-    std::string page = "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
+    // The pages begin with the style sheet's <LINK>, which must not hide the rest.
+    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
+                       "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
                        "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
     for (int i = 0; i < 300; ++i) page += "<p>строка</p>\r\n";
     page += "<A NAME=\"nomer_2003_04\"></A><H3>Номер 2003_04</H3>\r\n";

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -41,7 +42,14 @@ QVariant HtmlPreview::loadResource(int type, const QUrl& name) {
         QFile file(name.toLocalFile());
         if (!file.open(QIODevice::ReadOnly)) return QString();
         const QByteArray bytes = file.readAll();
-        return qs(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        QString html = qs(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        // The browser takes a <LINK> element for one that holds the rest of
+        // the page, and shows nothing after it; the pages' style sheet link
+        // is left out of the preview.
+        static const QRegularExpression link(QStringLiteral("<link\\b[^>]*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        html.remove(link);
+        return html;
     }
     return QTextBrowser::loadResource(type, name);
 }

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "archive/global_content.h"
 #include "collect/collect_data.h"
+#include "index/initiate_data.h"
 #include "issue/volume_page.h"
 
 namespace ogl::gui {
@@ -13,6 +14,7 @@ StageEntries program_stages() {
     e.start_up = [](Session& s, const std::filesystem::path& folder) { ogl::start_up(s, folder); };
     e.Open_Content_Book = ogl::Open_Content_Book;
     e.btn_Collect_DataClick = ogl::btn_Collect_DataClick;
+    e.Initiate_Data = ogl::Initiate_Data;
     e.Global_Content_Create = ogl::Global_Content_Create;
     e.Local_Content_Create = ogl::Local_Content_Create;
     return e;
