@@ -26,7 +26,8 @@
 #define OGL_CLI_COMMANDS(X) \
     X(collect)                 \
     X(index)                   \
-    X(build)
+    X(build)                   \
+    X(check)
 
 namespace ogl::cli {
 

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/check_flow.h"
+#include "common/lines.h"
+#include "issue/issue_fixture.h"
+
+namespace ogl {
+namespace {
+
+using test::Row;
+
+// A workbook kept in memory: saving counts instead of writing a file.
+class MemoryBook : public sheet::Book {
+public:
+    void save() override { ++saves; }
+    int saves = 0;
+};
+
+// Opens the one memory workbook under its file name.
+class MemoryApp : public wb::Application {
+public:
+    MemoryApp(std::filesystem::path path, std::shared_ptr<MemoryBook> book)
+        : path_(std::move(path)), book_(std::move(book)) {}
+    std::shared_ptr<wb::Workbook> open(const std::filesystem::path& path) override {
+        if (path != path_) throw wb::SheetError("Файл не найден: " + path.string());
+        ++opened;
+        return book_;
+    }
+    void close(const std::shared_ptr<wb::Workbook>&) override {}
+    int open_count() const override { return opened; }
+    int opened = 0;
+
+private:
+    std::filesystem::path path_;
+    std::shared_ptr<MemoryBook> book_;
+};
+
+class ChoosingUi : public test::RecordingUi {
+public:
+    std::vector<std::filesystem::path> choose_files(const std::filesystem::path&, bool) override { return files; }
+    std::vector<std::filesystem::path> files;
+};
+
+// The checked workbook: two issues, stored out of order, and a name made by hand.
+std::shared_ptr<MemoryBook> make_checked_book(const std::vector<Row>& rows) {
+    auto book = std::make_shared<MemoryBook>();
+    auto source = test::make_book(rows, {"Разное"});
+    for (const auto& name : source->sheet_names()) {
+        sheet::Sheet& to = book->add_sheet(name);
+        const sheet::Sheet& from = *source->find_sheet(name);
+        for (int r = 1; r <= from.stored_rows(); ++r)
+            for (int c = 1; c <= static_cast<int>(from.stored_row(r).size()); ++c)
+                to.set_cell(r, c, from.stored_row(r)[static_cast<std::size_t>(c - 1)]);
+    }
+    sheet::Sheet& groups = book->add_sheet("Группы рубрик");
+    groups.set_value(1, 1, wb::Value::text("Наука"));
+    book->set_name(sheet::Name{"made_by_hand", wb::Range{"Содержание", 1, 1, 1, 1}, ""});
+    return book;
+}
+
+class CheckFlow : public ::testing::Test {
+protected:
+    CheckFlow() : session(ui) {
+        session.app_folder = folder.path();
+        session.simple_mode = true;
+        std::filesystem::create_directories(folder.path() / "bookmarks");
+    }
+    void connect(std::shared_ptr<MemoryBook> b) {
+        book = std::move(b);
+        auto app = std::make_unique<MemoryApp>(folder.path() / "check.xls", book);
+        engine = app.get();
+        session.excel_app = std::move(app);
+    }
+    std::vector<std::string> bookmark_files() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path() / "bookmarks"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string bookmarks(const std::string& file_key) {
+        return read_file(folder.path() / "bookmarks" / (file_key + ".htm"));
+    }
+
+    test::TempFolder folder;
+    ChoosingUi ui;
+    Session session;
+    std::shared_ptr<MemoryBook> book;
+    MemoryApp* engine = nullptr;
+    CheckFlowState state;
+};
+
+const std::string kStyle = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
+
+TEST_F(CheckFlow, FirstClickIndexesAndWritesCheckingBookmarksLaterClicksOnlyWrite) {
+    connect(make_checked_book({{"", "", "Июньская", "4", "", "06", "1995"},
+                               {"Разное", "", "Майская", "9", "а1", "05", "1995"},
+                               {"", "", "Хвост", "30", "д1", "05", "1995"},
+                               {"Наука | Разное", "А. ИВАНОВ", "Свет", "3", "", "05", "1995"}}));
+    ui.files = {folder.path() / "check.xls"};
+    simple_volume_click(session, state);
+
+    EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
+    EXPECT_EQ(state.button_caption, "Построить оглавление заново");
+    EXPECT_EQ(state.group_caption, "1995_05");
+    EXPECT_TRUE(session.chk_debug_mode);
+    EXPECT_GE(book->saves, 1);
+    ASSERT_EQ(book->name_count(), 2);
+    EXPECT_EQ(book->name_item(1).name, "vol_1995_05");
+    EXPECT_EQ(book->name_item(2).name, "vol_1995_06");
+    EXPECT_EQ(bookmark_files(), (std::vector<std::string>{"1995_05.htm", "1995_06.htm"}));
+    // Sorted by page: row 0 is page 3, so the group opens there.
+    EXPECT_EQ(bookmarks("1995_05"),
+              kStyle +
+                  "<ul>\r\n"
+                  "<li><a href=\"#3\">[Разное] <font color=red> - сборная рубрика</font></a></li>\r\n"
+                  "<ul>\r\n"
+                  "<li><a href=\"#3\">[<font color=blue>Наука | Разное</font>] (<font color=green>А. ИВАНОВ"
+                  "</font>) — Свет (стр. 3)</a></li>\r\n"
+                  "<li><a href=\"#9\">[<font color=blue>Разное</font>] Майская (стр. 9, связь \"<font "
+                  "color=red>а1</font>\")</a></li>\r\n"
+                  "<ul>\r\n"
+                  "<li><a href=\"#30\">Хвост (стр. 30, связь \"<font color=red>д1</font>\")</a></li>\r\n"
+                  "</ul>\r\n"
+                  "</ul>\r\n"
+                  "</ul>\r\n");
+    EXPECT_TRUE(session.errors.empty());
+
+    // The editor corrects the workbook; the next click only rewrites the bookmarks.
+    const int saves = book->saves;
+    book->find_sheet("Содержание")->set_value(2, 3, wb::Value::text("Исправлено"));
+    simple_volume_click(session, state);
+    EXPECT_EQ(book->saves, saves);
+    EXPECT_EQ(engine->opened, 1);
+    EXPECT_NE(bookmarks("1995_05").find("Исправлено"), std::string::npos);
+    EXPECT_EQ(ui.statuses.back(), "Готово");
+}
+
+TEST_F(CheckFlow, CancelledDialogBindsTheButtonAndLaterClicksOnlySayDone) {
+    connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
+    EXPECT_THROW(simple_volume_click(session, state), StageError);
+    EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
+    EXPECT_EQ(state.button_caption, "Открыть файл");
+    ui.statuses.clear();
+    simple_volume_click(session, state);
+    EXPECT_EQ(ui.statuses, std::vector<std::string>{"Готово"});
+    EXPECT_TRUE(bookmark_files().empty());
+}
+
+TEST_F(CheckFlow, WorkbookWithoutIssuesEmptiesTheGroupCaption) {
+    connect(make_checked_book({}));
+    ui.files = {folder.path() / "check.xls"};
+    simple_volume_click(session, state);
+    EXPECT_EQ(state.group_caption, "");
+    EXPECT_TRUE(bookmark_files().empty());
+}
+
+TEST_F(CheckFlow, UnsafeYearWritesNothingOutsideBookmarks) {
+    struct Case {
+        const char* year;
+        const char* report;  // "" when the index build already refuses the key
+    };
+    const Case cases[] = {
+        {"../x", ""},
+        {"a\\b", "Ключ номера содержит недопустимые символы (a\\b_05)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        test::TempFolder app_folder;
+        NullUi quiet;
+        Session s(quiet);
+        s.app_folder = app_folder.path();
+        s.simple_mode = true;
+        ChoosingUi chooser;
+        chooser.files = {app_folder.path() / "check.xls"};
+        s.ui = &chooser;
+        s.excel_app = std::make_unique<MemoryApp>(app_folder.path() / "check.xls",
+                                                  make_checked_book({{"", "", "Свет", "1", "", "05", c.year}}));
+        CheckFlowState st;
+        try {
+            simple_volume_click(s, st);
+        } catch (const StageError&) {
+            // The index build may refuse such a key as a range name.
+        }
+        std::vector<std::string> everything;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(app_folder.path()))
+            everything.push_back(std::filesystem::relative(e.path(), app_folder.path()).generic_string());
+        EXPECT_EQ(everything, std::vector<std::string>{"bookmarks"});
+        EXPECT_FALSE(std::filesystem::exists(app_folder.path().parent_path() / "x_05.htm"));
+        std::vector<std::string> messages;
+        for (const auto& e : s.errors.entries()) messages.push_back(e.message);
+        if (*c.report) EXPECT_EQ(messages, std::vector<std::string>{c.report});
+    }
+}
+
+}  // namespace
+}  // namespace ogl
