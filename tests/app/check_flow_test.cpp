@@ -172,6 +172,7 @@ TEST_F(CheckFlow, UnsafeYearWritesNothingOutsideBookmarks) {
         NullUi quiet;
         Session s(quiet);
         s.app_folder = app_folder.path();
+        std::filesystem::create_directories(app_folder.path() / "bookmarks");  // made at start-up
         s.simple_mode = true;
         ChoosingUi chooser;
         chooser.files = {app_folder.path() / "check.xls"};
