@@ -39,3 +39,14 @@ stage build
 echo "demo: batch scripts: $OUT/!do_all.bat, $OUT/!process_one.bat, $OUT/!insert_one.bat, $OUT/!insert_bookmarks.bat"
 echo "demo: bookmarks files: $OUT/bookmarks/"
 echo "demo: pages: $OUT/all_content.htm $OUT/all_authors.htm $OUT/all_rubriks.htm $OUT/all_bookmarks.htm"
+
+# Check mode on a copy of the contents workbook, in a folder of its own so the
+# checking-format bookmarks stay apart from the archive's.
+mkdir -p "$OUT/check"
+cp "$OUT/content.xls" "$OUT/check/check.xls"
+echo "demo: check"
+if "$CLI" --folder "$OUT/check" --errors "$OUT/errors-check.txt" check "$OUT/check/check.xls"; then
+  echo "demo: check done; bookmarks in the checking format: $OUT/check/bookmarks/; error log: $OUT/errors-check.txt"
+else
+  echo "demo: check failed (exit status $?); error log: $OUT/errors-check.txt"
+fi
