@@ -27,6 +27,21 @@ test-san: deps
 demo: build
 	sh scripts/demo.sh $(BUILD)
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS;
+# a crashing input is kept in fuzz/regressions/<target>/, which the normal
+# test suite replays.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= xls
+fuzz: deps
+	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
+	for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus-$$t fuzz/regressions/$$t && \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t tests/data/$$t || exit 1; \
+	done
+
 bench: build
 	$(BUILD)/bench/ogl-bench
 
@@ -41,4 +56,4 @@ screenshot: build
 	@echo "screenshot: docs/screenshot.png"
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -50,6 +50,10 @@ def lo_source():
     ws2["B2"] = 42
     wb.defined_names.append(DefinedName("first_block", attr_text="Лист1!$A$2:$C$3"))
     wb.defined_names.append(DefinedName("one_cell", attr_text="Лист2!$B$2"))
+    # Names the engine keeps as they are: a formula, a sheet-local name, an autofilter range.
+    wb.defined_names.append(DefinedName("calc", attr_text="1+2"))
+    wb.defined_names.append(DefinedName("local_one", localSheetId=1, attr_text="Лист2!$A$1"))
+    ws.auto_filter.ref = "A1:C4"
     wb.save(os.path.join(work, "lo_values.xlsx"))
 
 SHEETS = ["Содержание", "Авторы", "Рубрики", "Авторы (свод)", "Рубрики (свод)",

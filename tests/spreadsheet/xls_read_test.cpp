@@ -3,6 +3,7 @@
 
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
+#include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/xls.h"
 
 namespace ogl::sheet {
@@ -24,6 +25,13 @@ void expect_cells(Book& book, const std::vector<Expect>& cells) {
         const wb::Value got = c ? c->value : wb::Value();
         EXPECT_EQ(got, e.value) << e.sheet << " R" << e.row << "C" << e.col << " got '" << got.as_text() << "'";
     }
+}
+
+std::string kept_names(const Book& book) {
+    std::string out;
+    for (const auto& k : dynamic_cast<const xls::BookState&>(*book.format_state).kept_names)
+        out += k.name + "@" + k.local_sheet + " ";
+    return out;
 }
 
 wb::Value T(const char* t) { return wb::Value::text(t); }
@@ -67,11 +75,16 @@ TEST(XlsRead, LibreOfficeValuesAndNames) {
                             {"Лист1", 6, 5, T("далеко")},
                             {"Лист2", 2, 2, N(42)},
                         });
-    ASSERT_EQ(book->name_count(), 2);
-    EXPECT_EQ(book->name_item(1).name, "first_block");
-    EXPECT_EQ(book->name_item(1).reference, "=Лист1!R2C1:R3C3");
-    EXPECT_EQ(book->name_item(2).name, "one_cell");
-    EXPECT_EQ(book->name_item(2).reference, "=Лист2!R2C2");
+    // Workbook-level names are listed; a formula name shows no range.
+    ASSERT_EQ(book->name_count(), 3);
+    EXPECT_EQ(book->name_item(1).name, "calc");
+    EXPECT_THROW(book->name_range("calc"), SheetError);
+    EXPECT_EQ(book->name_item(2).name, "first_block");
+    EXPECT_EQ(book->name_item(2).reference, "=Лист1!R2C1:R3C3");
+    EXPECT_EQ(book->name_item(3).name, "one_cell");
+    EXPECT_EQ(book->name_item(3).reference, "=Лист2!R2C2");
+    // Sheet-local and built-in names are kept aside, to be written back.
+    EXPECT_EQ(kept_names(*book), "_FilterDatabase@Лист1 calc@ local_one@Лист2 ");
 }
 
 TEST(XlsRead, ContentWorkbookWithAllSheets) {

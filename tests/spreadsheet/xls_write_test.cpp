@@ -2,6 +2,7 @@
 // spreadsheet application opens it with the same values and names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,20 @@ int column_width(const Sheet& s, int col) {
     return 0;
 }
 
+// The names kept aside, "name@sheet ". The autofilter's hidden name may
+// come back renamed from LibreOffice: its filter buttons are drawing
+// objects, which the engine does not keep; `skip_filter` leaves it out.
+std::string kept_names(const Book& book, bool skip_filter = false) {
+    std::vector<std::string> names;
+    for (const auto& k : dynamic_cast<const xls::BookState&>(*book.format_state).kept_names)
+        if (!skip_filter || k.name.find("FilterDatabase") == std::string::npos)
+            names.push_back(k.name + "@" + k.local_sheet + " ");
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const auto& n : names) out += n;
+    return out;
+}
+
 // Converts files with LibreOffice (headless, private profile) into `out_dir`.
 bool libreoffice_convert(const std::vector<fs::path>& files, const fs::path& out_dir) {
     std::string cmd = "soffice -env:UserInstallation=file:///tmp/lo-profile-xls-test-" + std::to_string(getpid()) +
@@ -167,6 +182,7 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
     fs::remove_all(dir);
     fs::create_directories(dir / "lo");
     fs::copy_file(fixture("content.xls"), dir / "content.xls");
+    open_book(fixture("lo_values.xls"))->save_as(dir / "lo_values.xls", FileFormat::Xls);
 
     auto content = open_book(dir / "content.xls");
     wb::Block rows(3, 7);
@@ -191,12 +207,13 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
     fresh.add_name("vol_1995_05", "=Второй!R2C2");
     fresh.save_as(dir / "fresh.xls", FileFormat::Xls);
 
-    ASSERT_TRUE(libreoffice_convert({dir / "content.xls", dir / "fresh.xls"}, dir / "lo"));
-    for (const char* name : {"content.xls", "fresh.xls"}) {
+    ASSERT_TRUE(libreoffice_convert({dir / "content.xls", dir / "fresh.xls", dir / "lo_values.xls"}, dir / "lo"));
+    for (const char* name : {"content.xls", "fresh.xls", "lo_values.xls"}) {
         SCOPED_TRACE(name);
         auto ours = open_book(dir / name);
         auto theirs = open_book(dir / "lo" / name);
         EXPECT_EQ(first_difference(dump(*theirs, false), dump(*ours, false)), "");
+        EXPECT_EQ(kept_names(*theirs, true), kept_names(*ours, true));
     }
     auto ours = open_book(dir / "content.xls");
     auto theirs = open_book(dir / "lo" / "content.xls");

@@ -49,9 +49,13 @@ constexpr std::uint16_t kDefColWidth = 0x0055;
 constexpr std::uint16_t kColInfo = 0x007D;
 constexpr std::uint16_t kStandardWidth = 0x0099;
 constexpr std::uint16_t kDefaultRowHeight = 0x0225;
+constexpr std::uint16_t kFilterMode = 0x009B;
+constexpr std::uint16_t kAutoFilterInfo = 0x009D;
+constexpr std::uint16_t kAutoFilter = 0x009E;
 constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr std::uint16_t kPane = 0x0041;
 constexpr std::uint16_t kScl = 0x00A0;
+constexpr std::uint16_t kSelection = 0x001D;
 }  // namespace rt
 
 // Largest data of one record; longer data goes on in CONTINUE records.
@@ -90,12 +94,15 @@ struct BookState : FormatState {
     std::vector<std::string> name_keys;   // NAME records in file order: upper-cased "sheet!name"
 };
 
-// The sheet-level state: column widths, row height default, window settings.
+// The sheet-level state: column widths, page setup, window settings.
 struct SheetState : FormatState {
     std::uint8_t visibility = 0;          // 0 visible, 1 hidden, 2 very hidden
-    std::vector<RawRecord> columns;       // DEFAULTROWHEIGHT, DEFCOLWIDTH, COLINFO, STANDARDWIDTH
+    // The settings before the cells, in file order: calculation, sheet
+    // options, page setup, DEFAULTROWHEIGHT, DEFCOLWIDTH, COLINFO,
+    // STANDARDWIDTH and the autofilter (FILTERMODE, AUTOFILTERINFO, AUTOFILTER).
+    std::vector<RawRecord> columns;
     std::string window2;                  // WINDOW2 data ("" when absent)
-    std::vector<RawRecord> view;          // SCL, PANE after WINDOW2
+    std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
 };
 
 // Reads the "Workbook" stream into an empty book. Throws SheetError.

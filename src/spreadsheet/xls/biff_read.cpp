@@ -178,6 +178,24 @@ const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Cl
                                      "Recorder",         "Data_Form",   "Auto_Activate", "Auto_Deactivate",
                                      "Sheet_Title",      "_FilterDatabase"};
 
+// Sheet records kept as they are, all of which come before the cells:
+// calculation settings, the sheet options, page setup, column widths and
+// the autofilter.
+bool is_sheet_setting(std::uint16_t type) {
+    switch (type) {
+        case 0x000C: case 0x000D: case 0x000F: case 0x0010: case 0x0011: case 0x005F:  // calculation
+        case 0x0080: case 0x0081: case 0x0082: case 0x002A: case 0x002B:              // guts, options, printing
+        case 0x0014: case 0x0015: case 0x0083: case 0x0084:                            // header, footer, centring
+        case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x00A1:              // margins, page setup
+        case 0x001A: case 0x001B:                                                      // page breaks
+        case rt::kDefaultRowHeight: case rt::kDefColWidth: case rt::kColInfo: case rt::kStandardWidth:
+        case rt::kFilterMode: case rt::kAutoFilterInfo: case rt::kAutoFilter:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct SheetEntry {
     std::uint32_t offset = 0;
     std::uint8_t visibility = 0;
@@ -477,20 +495,16 @@ private:
                         pending = false;
                     }
                     break;
-                case rt::kDefColWidth:
-                case rt::kColInfo:
-                case rt::kStandardWidth:
-                case rt::kDefaultRowHeight:
-                    state->columns.push_back({r.type, std::string(d)});
-                    break;
                 case rt::kWindow2:
                     if (d.size() >= 10) state->window2 = std::string(d);
                     break;
                 case rt::kPane:
                 case rt::kScl:
+                case rt::kSelection:
                     state->view.push_back({r.type, std::string(d)});
                     break;
                 default:
+                    if (is_sheet_setting(r.type)) state->columns.push_back({r.type, std::string(d)});
                     break;
             }
         }

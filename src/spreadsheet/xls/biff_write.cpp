@@ -404,6 +404,17 @@ private:
                     return &k;
             return nullptr;
         };
+        // Sheet-local and built-in names first, as the file had them.
+        if (state_) {
+            for (const auto& k : state_->kept_names) {
+                if (k.in_model) continue;
+                const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
+                if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
+                std::string d = k.data;
+                if (d.size() >= 10) set16(d, 8, static_cast<std::uint16_t>(sheet + 1));
+                names.push_back({cp1251::upper(k.local_sheet + "!" + k.name), d, true});
+            }
+        }
         for (const Name& n : book_.names()) {
             if (const KeptName* k = kept(n)) {
                 names.push_back({cp1251::upper("!" + k->name), k->data, true});
@@ -419,16 +430,6 @@ private:
                 }
             }
             names.push_back({cp1251::upper("!" + n.name), range_name(n.name, *r), false});
-        }
-        if (state_) {
-            for (const auto& k : state_->kept_names) {
-                if (k.in_model) continue;
-                const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
-                if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
-                std::string d = k.data;
-                if (d.size() >= 10) set16(d, 8, static_cast<std::uint16_t>(sheet + 1));
-                names.push_back({cp1251::upper(k.local_sheet + "!" + k.name), d, true});
-            }
         }
         // Name tokens in kept formulas count NAME records: renumber them.
         std::map<std::string, std::uint16_t> index;

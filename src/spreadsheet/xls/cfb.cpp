@@ -104,7 +104,7 @@ private:
     }
 
     std::string sector(std::uint32_t s) const {
-        if (s >= nsect_) fail("sector " + std::to_string(s) + " lies past the end of the file");
+        if (s >= nsect_) fail("the file is truncated: sector " + std::to_string(s) + " lies past its end");
         const std::size_t off = (std::size_t{s} + 1) * ssize_;
         std::string out(f_.substr(off, ssize_));
         out.resize(ssize_, '\0');
@@ -145,7 +145,7 @@ private:
         std::uint32_t s = start;
         while (s != kEnd) {
             if (s > kMaxRegular || s >= table.size() || s >= limit)
-                fail(std::string("the ") + what + " chain points outside the file");
+                fail(std::string("the ") + what + " chain points outside the file (truncated or damaged)");
             if (seen[s]) fail(std::string("the ") + what + " chain loops");
             seen[s] = true;
             out.push_back(s);
@@ -156,7 +156,7 @@ private:
 
     std::string stream(std::string_view e, std::string_view root) const {
         std::uint64_t size = major_ == 3 ? u32(e, 120) : (std::uint64_t{u32(e, 124)} << 32 | u32(e, 120));
-        if (size > f_.size()) fail("stream size larger than the file");
+        if (size > f_.size()) fail("the file is truncated: a stream is larger than the file");
         const std::uint32_t start = u32(e, 116);
         std::string out;
         if (size >= 4096) {
