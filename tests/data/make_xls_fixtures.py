@@ -28,6 +28,7 @@ for r, row in enumerate(rows):
         if v != "":
             s.write(r, c, v)
 s.write(5, 6, "far")
+s.write(4, 4, True)
 s.col(0).width = 256 * 30
 s2 = wb.add_sheet("Second")
 s2.write(0, 0, "x")

@@ -54,6 +54,7 @@ TEST(XlsRead, XlwtValuesOfEveryKind) {
                             {"Данные", 4, 3, N(123456789)},
                             {"Данные", 4, 4, N(1e20)},
                             {"Данные", 6, 7, T("far")},
+                            {"Данные", 5, 5, N(1)},  // a boolean, as .xlsx reads it
                             {"Second", 1, 1, T("x")},
                             {"Second", 2, 2, N(2.25)},
                         });

@@ -457,8 +457,8 @@ private:
                 case rt::kBoolErr: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const unsigned char v = c.u8(), is_error = c.u8();
-                    put(row, col, xf,
-                        wb::Value::text(is_error ? error_text(v) : (v ? std::string("TRUE") : std::string("FALSE"))));
+                    // A boolean reads as 1 or 0, as in .xlsx; an error as its text.
+                    put(row, col, xf, is_error ? wb::Value::text(error_text(v)) : wb::Value::number(v ? 1 : 0));
                     break;
                 }
                 case rt::kFormula: {
@@ -475,7 +475,7 @@ private:
                             pending_xf = xf;
                             put(row, col, xf, wb::Value());
                         } else if (kind == 1) {
-                            put(row, col, xf, wb::Value::text(v ? "TRUE" : "FALSE"));
+                            put(row, col, xf, wb::Value::number(v ? 1 : 0));
                         } else if (kind == 2) {
                             put(row, col, xf, wb::Value::text(error_text(v)));
                         } else {
