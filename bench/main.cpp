@@ -1,0 +1,154 @@
+// The benchmark: generates a full-size synthetic archive (and the same at two
+// and four times the rows), runs collect, index and build on it through the
+// library, and prints a table of wall time, rows per second and the process's
+// peak memory per stage. Each size runs in a process of its own so that the
+// peak memory of one size does not hide the next.
+//
+//   ogl-bench [--scales 1,2,4] [--keep DIR]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "archive/global_content.h"
+#include "collect/collect_data.h"
+#include "generate.h"
+#include "index/initiate_data.h"
+#include "session/session.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Answers the stages' questions as a batch run would: the generated issue
+// workbooks are the files chosen, no interpolation.
+class BenchUi : public ogl::NullUi {
+public:
+    explicit BenchUi(std::vector<fs::path> files) : files_(std::move(files)) {}
+    std::vector<fs::path> choose_files(const fs::path&, bool) override { return files_; }
+
+private:
+    std::vector<fs::path> files_;
+};
+
+double peak_mb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+struct Row {
+    std::string stage;
+    double seconds = 0;
+    double peak = 0;
+};
+
+int run_size(int scale, const fs::path& folder) {
+    ogl::bench::ArchiveSpec spec;
+    spec.scale = scale;
+    fs::remove_all(folder);
+    const auto t0 = Clock::now();
+    const ogl::bench::Archive archive = ogl::bench::generate_archive(folder, spec);
+    const double gen_s = std::chrono::duration<double>(Clock::now() - t0).count();
+
+    BenchUi ui(archive.issues);
+    ogl::Session session(ui);
+    std::vector<Row> rows;
+    auto timed = [&](const char* name, auto&& fn) {
+        const auto start = Clock::now();
+        fn();
+        rows.push_back({name, std::chrono::duration<double>(Clock::now() - start).count(), peak_mb()});
+    };
+    try {
+        timed("open", [&] { ogl::start_up(session, folder); });
+        timed("collect", [&] { ogl::btn_Collect_DataClick(session); });
+        timed("index", [&] { ogl::Initiate_Data(session); });
+        timed("build", [&] { ogl::Global_Content_Create(session); });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ogl-bench: stage failed: %s\n", e.what());
+        return 1;
+    }
+    double total = 0;
+    for (const auto& r : rows) {
+        total += r.seconds;
+        std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f\n", scale, archive.rows, r.stage.c_str(), r.seconds,
+                    static_cast<double>(archive.rows) / std::max(r.seconds, 1e-9), r.peak);
+    }
+    std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f   (generation %.2f s, %zu log entries)\n", scale, archive.rows,
+                "total", total, static_cast<double>(archive.rows) / std::max(total, 1e-9), peak_mb(), gen_s,
+                session.errors.size());
+    std::fflush(stdout);
+    if (FILE* f = std::fopen((folder / "total.txt").c_str(), "w")) {
+        std::fprintf(f, "%.6f\n", total);
+        std::fclose(f);
+    }
+    return 0;
+}
+
+double time_libreoffice(const fs::path& workbook) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) return -1;
+    const fs::path out = workbook.parent_path() / "lo-out";
+    fs::create_directories(out);
+    const std::string cmd = "soffice -env:UserInstallation=file:///tmp/ogl-bench-lo --headless --convert-to xlsx --outdir '" +
+                            out.string() + "' '" + workbook.string() + "' >/dev/null 2>&1";
+    // One warm-up run so that the profile is made outside the measurement.
+    std::system(cmd.c_str());
+    const auto start = Clock::now();
+    const int rc = std::system(cmd.c_str());
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    return rc == 0 ? s : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> scales = {1, 2, 4};
+    fs::path base = fs::temp_directory_path() / "ogl-bench";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scales" && i + 1 < argc) {
+            scales.clear();
+            std::stringstream ss(argv[++i]);
+            std::string item;
+            while (std::getline(ss, item, ',')) scales.push_back(std::atoi(item.c_str()));
+        } else if (a == "--keep" && i + 1 < argc) {
+            base = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: ogl-bench [--scales 1,2,4] [--keep DIR]\n");
+            return 2;
+        }
+    }
+    std::printf("%6s %8s %-8s %9s %12s %9s\n", "size", "rows", "stage", "seconds", "rows/s", "peak MB");
+    std::fflush(stdout);
+    for (int scale : scales) {
+        const pid_t pid = fork();
+        if (pid == 0) _exit(run_size(scale, base / ("x" + std::to_string(scale))));
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    }
+    const fs::path full = base / ("x" + std::to_string(scales.front())) / "content.xls";
+    const double lo = time_libreoffice(full);
+    double ours = 0;
+    if (FILE* f = std::fopen((full.parent_path() / "total.txt").c_str(), "r")) {
+        if (std::fscanf(f, "%lf", &ours) != 1) ours = 0;
+        std::fclose(f);
+    }
+    if (lo > 0)
+        std::printf("yardstick: LibreOffice headless opens and converts the full content.xls in %.2f s; "
+                    "the whole pipeline takes %.2f of that (%.3f s)\n",
+                    lo, ours / lo, ours);
+    else
+        std::printf("yardstick: LibreOffice not available, no comparison\n");
+    return 0;
+}
