@@ -24,7 +24,7 @@ std::string LineList::text() const {
 
 void LineList::save(const std::filesystem::path& path) const { write_file_atomic(path, text()); }
 
-void write_file_atomic(const std::filesystem::path& path, const std::string& bytes) {
+void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync) {
     const std::filesystem::path tmp = path.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -41,7 +41,7 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
+    if (sync == Sync::Yes && ::fsync(fd) != 0 && errno != EINVAL) {
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -58,9 +58,21 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileWriteError("cannot read " + path.string() + ": " + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // A file that grows while it is read, or a special file without a size.
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    bytes += rest.str();
+    if (in.bad()) throw FileWriteError("cannot read " + path.string());
+    return bytes;
 }
 
 }  // namespace ogl

@@ -1,8 +1,8 @@
 // The line-list writer: a file assembled in memory as a list of lines and
 // written in one piece, every line (the last one included) followed by CR LF.
-// The bytes go to a temporary file beside the target, are flushed, and the
-// temporary file is renamed over the target, so a reader never sees half a
-// file and a failed write leaves the old file as it was.
+// The bytes go to a temporary file beside the target, which is renamed over
+// the target, so a reader never sees half a file and a failed write leaves the
+// old file as it was.
 #pragma once
 
 #include <filesystem>
@@ -34,9 +34,15 @@ private:
     std::vector<std::string> lines_;
 };
 
+// Whether a write waits until the bytes are on the disk. The workbooks, the
+// one store of the editors' data, are synced; the pages and bookmarks files,
+// which any build makes anew, are not (a sync per file costs a build of two
+// hundred files seconds).
+enum class Sync { No, Yes };
+
 // Writes bytes to path through a temporary file renamed over it; throws
 // FileWriteError with the system's reason.
-void write_file_atomic(const std::filesystem::path& path, const std::string& bytes);
+void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync = Sync::No);
 
 // Reads a whole file; throws FileWriteError when it cannot be read.
 std::string read_file(const std::filesystem::path& path);

@@ -327,7 +327,7 @@ void Book::save_as(const std::filesystem::path& path, FileFormat format) {
     format_ = format;
     const std::string bytes = to_bytes();
     try {
-        write_file_atomic(path, bytes);
+        write_file_atomic(path, bytes, Sync::Yes);
     } catch (const FileWriteError& e) {
         throw SheetError(e.what());
     }
@@ -351,7 +351,7 @@ void Book::save() {
         if (ec) throw SheetError("Не могу сохранить копию " + bak.string() + ": " + ec.message());
     }
     try {
-        write_file_atomic(path_, bytes);
+        write_file_atomic(path_, bytes, Sync::Yes);
     } catch (const FileWriteError& e) {
         throw SheetError(e.what());
     }
