@@ -37,7 +37,7 @@ private:
     std::shared_ptr<MemoryBook> book_;
 };
 
-class ChoosingUi : public test::RecordingUi {
+class ChoosingUi : public test::StatusUi {
 public:
     std::vector<std::filesystem::path> choose_files(const std::filesystem::path&, bool) override { return files; }
     std::vector<std::filesystem::path> files;

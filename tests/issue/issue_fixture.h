@@ -63,7 +63,7 @@ private:
 };
 
 // Remembers every status text.
-class RecordingUi : public NullUi {
+class StatusUi : public NullUi {
 public:
     void set_status(const std::string& text) override { statuses.push_back(text); }
     std::vector<std::string> statuses;

@@ -40,7 +40,7 @@ protected:
     }
 
     test::TempFolder folder;
-    test::RecordingUi ui;
+    test::StatusUi ui;
     Session session;
 };
 
