@@ -32,7 +32,7 @@ demo: build
 # test suite replays.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xls
+FUZZ_TARGETS ?= xls xlsx
 fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
