@@ -15,6 +15,7 @@ namespace {
 
 using archive::check_row;
 using archive::int_cell;
+using archive::load_sheet;
 
 constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
 constexpr const char* kTableStart =
@@ -312,12 +313,6 @@ void Page::write_entries() {
     out.add("</ul>");
 }
 
-wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
-    wb::Block block = sheet.read_used();
-    ui.progress_setup(Ui::Bar::Local, 0, block.rows());
-    ui.set_status(status);
-    return block;
-}
 
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Worksheet& summary) {
     Tables t;

@@ -32,6 +32,13 @@ int to_int(std::string_view text) {
     return value;
 }
 
+wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
+    wb::Block block = sheet.read_used();
+    ui.progress_setup(Ui::Bar::Local, 0, block.rows());
+    ui.set_status(status);
+    return block;
+}
+
 int int_cell(const wb::Block& block, int row, int col) {
     if (row < 1 || row > block.rows() || col > block.cols()) return 0;
     const wb::Value& v = block.at(row, col);

@@ -33,6 +33,10 @@ int to_int(std::string_view text);
 // The same, answering false instead of throwing.
 bool try_to_int(std::string_view text, int& value);
 
+// Reads a sheet's used range in one block, sets the local progress bar up for
+// its rows and shows the status.
+wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status);
+
 // Checks that index lies in 1..count (a row reference into a loaded table).
 void check_row(long long index, std::size_t count, const char* what);
 

@@ -55,6 +55,8 @@ const std::unordered_map<char32_t, unsigned char>& reverse_table() {
     return table;
 }
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -72,8 +74,6 @@ void append_utf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
-
-}  // namespace
 
 char32_t to_unicode(unsigned char byte) {
     return byte < 128 ? static_cast<char32_t>(byte) : kHigh[byte - 128];

@@ -13,6 +13,8 @@ std::string from_utf8(std::string_view utf8);
 std::string to_utf8(std::string_view text);
 std::string from_utf16(std::u16string_view utf16);
 std::u16string to_utf16(std::string_view text);
+// Appends the UTF-8 bytes of one code point.
+void append_utf8(std::string& out, char32_t cp);
 // The code point of one byte, and the byte of one code point ('?' when absent;
 // sets *found to false then, when given).
 char32_t to_unicode(unsigned char byte);

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/package.h"
 
+#include "common/cp1251.h"
+
 #include <cstring>
 
 namespace ogl::sheet::xlsx {
@@ -120,23 +122,6 @@ bool escape_at(std::string_view s, std::size_t i, unsigned& unit) {
     return true;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 }  // namespace
 
@@ -150,11 +135,11 @@ std::string decode_escapes(std::string_view s) {
             // A surrogate pair comes as two escapes.
             unsigned low = 0;
             if (unit >= 0xD800 && unit < 0xDC00 && escape_at(s, i + 7, low) && low >= 0xDC00 && low < 0xE000) {
-                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                cp1251::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
                 i += 14;
                 continue;
             }
-            append_utf8(out, (unit >= 0xD800 && unit < 0xE000) ? U'?' : static_cast<char32_t>(unit));
+            cp1251::append_utf8(out, (unit >= 0xD800 && unit < 0xE000) ? U'?' : static_cast<char32_t>(unit));
             i += 7;
             continue;
         }
