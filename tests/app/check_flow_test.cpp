@@ -192,7 +192,9 @@ TEST_F(CheckFlow, UnsafeYearWritesNothingOutsideBookmarks) {
         EXPECT_FALSE(std::filesystem::exists(app_folder.path().parent_path() / "x_05.htm"));
         std::vector<std::string> messages;
         for (const auto& e : s.errors.entries()) messages.push_back(e.message);
-        if (*c.report) EXPECT_EQ(messages, std::vector<std::string>{c.report});
+        if (*c.report) {
+            EXPECT_EQ(messages, std::vector<std::string>{c.report});
+        }
     }
 }
 
