@@ -74,7 +74,7 @@ void add_text_row(sheet::Sheet& s, int row, const std::vector<std::string>& text
         if (!texts[c].empty()) s.set_value(row, static_cast<int>(c + 1), wb::Value::text(texts[c]));
 }
 
-void write_contents_book(const std::filesystem::path& path) {
+void write_contents_book(const std::filesystem::path& path, bool as_xlsx) {
     sheet::Book book;
     auto& contents = book.add_sheet(layout::kContents);
     add_text_row(contents, 1, {"Рубрика", "Автор", "Название", "Стр.", "Связь", "Номер", "Год", "Ответственный"});
@@ -102,7 +102,7 @@ void write_contents_book(const std::filesystem::path& path) {
     for (std::size_t c = 0; c < columns.size(); ++c)
         for (std::size_t r = 0; r < columns[c].size(); ++r)
             groups.set_value(static_cast<int>(r + 1), static_cast<int>(c + 1), wb::Value::text(columns[c][r]));
-    book.save_as(path, sheet::FileFormat::Xls);
+    book.save_as(path, as_xlsx ? sheet::FileFormat::Xlsx : sheet::FileFormat::Xls);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ Archive generate_archive(const std::filesystem::path& folder, const ArchiveSpec&
     archive.folder = folder;
     std::filesystem::create_directories(folder / "issues");
     std::filesystem::create_directories(folder / "bookmarks");
-    write_contents_book(folder / "content.xls");
+    write_contents_book(folder / "content.xls", spec.content_as_xlsx);
 
     const std::vector<std::string> authors = make_authors(rng, spec.authors);
     const std::vector<std::string> responsible = {"Л. Н. Орлова", "В. И. Комаров", "Е. А. Фомина"};

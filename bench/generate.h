@@ -19,6 +19,10 @@ struct ArchiveSpec {
     int scale = 1;        // rows of every issue multiplied by this
     int authors = 500;
     double fault_rate = 0.01;  // share of rows with a deliberate fault
+    // The contents workbook's format. An .xls sheet holds at most 65 536 rows,
+    // which the author index of four times the archive outgrows; the engine
+    // picks the format by content, so "content.xls" may hold a package.
+    bool content_as_xlsx = false;
 };
 
 struct Archive {

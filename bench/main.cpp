@@ -4,7 +4,12 @@
 // peak memory per stage. Each size runs in a process of its own so that the
 // peak memory of one size does not hide the next.
 //
-//   ogl-bench [--scales 1,2,4] [--keep DIR]
+//   ogl-bench [--scales 1,2,4] [--package] [--keep DIR]
+//
+// The contents workbook is an .xls file up to twice the size; four times the
+// archive outgrows an .xls sheet (65 536 rows) in its author index, so there it
+// is a package (the engine picks the format by content). --package makes it a
+// package at every size, so that the growth is measured on one format.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +26,7 @@
 #include "app/startup.h"
 #include "archive/global_content.h"
 #include "collect/collect_data.h"
+#include "common/cp1251.h"
 #include "generate.h"
 #include "index/initiate_data.h"
 #include "session/session.h"
@@ -53,13 +59,17 @@ struct Row {
     double peak = 0;
 };
 
-int run_size(int scale, const fs::path& folder) {
+int run_size(int scale, const fs::path& folder, bool all_packages) {
     ogl::bench::ArchiveSpec spec;
     spec.scale = scale;
+    spec.content_as_xlsx = all_packages || scale >= 3;
     fs::remove_all(folder);
     const auto t0 = Clock::now();
     const ogl::bench::Archive archive = ogl::bench::generate_archive(folder, spec);
     const double gen_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    // The generated files go to the disk before the clock starts, so that the
+    // workbook's synced save does not pay for writing them.
+    ::sync();
 
     BenchUi ui(archive.issues);
     ogl::Session session(ui);
@@ -75,7 +85,9 @@ int run_size(int scale, const fs::path& folder) {
         timed("index", [&] { ogl::Initiate_Data(session); });
         timed("build", [&] { ogl::Global_Content_Create(session); });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ogl-bench: stage failed: %s\n", e.what());
+        std::fprintf(stderr, "ogl-bench: stage failed: %s\n", ogl::cp1251::to_utf8(e.what()).c_str());
+        if (const auto* se = dynamic_cast<const ogl::StageError*>(&e); se && !se->detail().empty())
+            std::fprintf(stderr, "  %s\n", ogl::cp1251::to_utf8(se->detail()).c_str());
         return 1;
     }
     double total = 0;
@@ -84,9 +96,9 @@ int run_size(int scale, const fs::path& folder) {
         std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f\n", scale, archive.rows, r.stage.c_str(), r.seconds,
                     static_cast<double>(archive.rows) / std::max(r.seconds, 1e-9), r.peak);
     }
-    std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f   (generation %.2f s, %zu log entries)\n", scale, archive.rows,
-                "total", total, static_cast<double>(archive.rows) / std::max(total, 1e-9), peak_mb(), gen_s,
-                session.errors.size());
+    std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f   (generation %.2f s, %zu log entries%s)\n", scale,
+                archive.rows, "total", total, static_cast<double>(archive.rows) / std::max(total, 1e-9), peak_mb(),
+                gen_s, session.errors.size(), spec.content_as_xlsx ? ", content workbook as a package" : "");
     std::fflush(stdout);
     if (FILE* f = std::fopen((folder / "total.txt").c_str(), "w")) {
         std::fprintf(f, "%.6f\n", total);
@@ -114,6 +126,7 @@ double time_libreoffice(const fs::path& workbook) {
 int main(int argc, char** argv) {
     std::vector<int> scales = {1, 2, 4};
     fs::path base = fs::temp_directory_path() / "ogl-bench";
+    bool all_packages = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scales" && i + 1 < argc) {
@@ -121,10 +134,12 @@ int main(int argc, char** argv) {
             std::stringstream ss(argv[++i]);
             std::string item;
             while (std::getline(ss, item, ',')) scales.push_back(std::atoi(item.c_str()));
+        } else if (a == "--package") {
+            all_packages = true;
         } else if (a == "--keep" && i + 1 < argc) {
             base = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: ogl-bench [--scales 1,2,4] [--keep DIR]\n");
+            std::fprintf(stderr, "usage: ogl-bench [--scales 1,2,4] [--package] [--keep DIR]\n");
             return 2;
         }
     }
@@ -132,7 +147,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (int scale : scales) {
         const pid_t pid = fork();
-        if (pid == 0) _exit(run_size(scale, base / ("x" + std::to_string(scale))));
+        if (pid == 0) _exit(run_size(scale, base / ("x" + std::to_string(scale)), all_packages));
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;

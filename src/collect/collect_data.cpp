@@ -42,7 +42,6 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
     }
 
     const std::string file_name = display_name(path);
-    rows.reserve(rows.size() + static_cast<std::size_t>(std::max(row_count - 1, 0)));
     for (int r = 2; r <= row_count; ++r) {
         temp_content_element e;
         e.rubric = cell(r, layout::kColRubric);
