@@ -32,14 +32,15 @@ demo: build
 # test suite replays.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xls xlsx
+FUZZ_TARGETS ?= xls xlsx collect
 fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
 	for t in $(FUZZ_TARGETS); do \
+	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; *) seeds=tests/data/$$t;; esac; \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t fuzz/regressions/$$t && \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
-	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t tests/data/$$t || exit 1; \
+	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t $$seeds || exit 1; \
 	done
 
 bench: build
