@@ -181,6 +181,10 @@ public:
         put16(ext, static_cast<std::uint16_t>(dsst));
         for (std::size_t i = 0; i < strings_.size(); ++i) {
             const std::u16string s = utf16(*strings_[i]);
+            // The count is 16 bits and a cell holds at most 32767 characters:
+            // a longer text would make a file no reader can open.
+            if (s.size() > 32767)
+                refuse("a text of " + std::to_string(s.size()) + " characters, more than the 32767 of an .xls cell");
             const bool wide = is_wide(s);
             const std::size_t w = wide ? 2 : 1;
             if (kMaxRecordData - cur.size() < 3 + (s.empty() ? 0 : w)) flush();
