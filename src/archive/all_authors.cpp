@@ -55,11 +55,7 @@ struct Tables {
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
             wb::Worksheet& triplets) {
     Tables t;
-    archive::on_sheet("Содержание", [&] {
-        const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
-        t.contents = archive::load_contents(b);
-        for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
-    });
+    t.contents = archive::load_contents_sheet(ui, contents);
     archive::on_sheet("Авторы", [&] {
         const wb::Block b = load_sheet(ui, authors, "Загрузка листа \"Авторы\"...");
         t.authors.resize(static_cast<std::size_t>(b.rows()) + 1);

@@ -316,11 +316,7 @@ void Page::write_entries() {
 
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Worksheet& summary) {
     Tables t;
-    archive::on_sheet("Содержание", [&] {
-        const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
-        t.contents = archive::load_contents(b);
-        for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
-    });
+    t.contents = archive::load_contents_sheet(ui, contents);
     archive::on_sheet("Рубрики", [&] {
         const wb::Block b = load_sheet(ui, rubriks, "Загрузка листа \"Рубрики\"...");
         t.rubriks.resize(static_cast<std::size_t>(b.rows()) + 1);

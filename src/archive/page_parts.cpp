@@ -32,6 +32,16 @@ int to_int(std::string_view text) {
     return value;
 }
 
+std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents) {
+    std::vector<TMyContent> rows;
+    on_sheet("Содержание", [&] {
+        const wb::Block b = load_sheet(ui, contents, "Загрузка листа \"Содержание\"...");
+        rows = load_contents(b);
+        for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
+    });
+    return rows;
+}
+
 wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
     wb::Block block = sheet.read_used();
     ui.progress_setup(Ui::Bar::Local, 0, block.rows());

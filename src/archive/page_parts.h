@@ -43,6 +43,9 @@ void check_row(long long index, std::size_t count, const char* what);
 // The rows of "Содержание" indexed by sheet row: entry 0 empty, entry r the
 // columns A to G of row r as text.
 std::vector<TMyContent> load_contents(const wb::Block& block);
+// Loads "Содержание" in one block with its status and progress steps; a sheet
+// that does not hold what is expected fails naming the sheet.
+std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents);
 
 // One article of the author index or the rubricator: a link to its page in
 // the DjVu file, the year and number, then the rubric, author and
