@@ -168,7 +168,7 @@ void write_sections(Ui& ui, const Tables& t, LabelTable& labels, LineList& out) 
     const int count = static_cast<int>(t.triplets.size()) - 1;
     ui.progress_setup(Ui::Bar::Local, 0, count);
     ui.set_status("Построение списка фамилий...");
-    check_row(1, static_cast<std::size_t>(count), "\"Триплеты\"");
+    if (count == 0) return;  // an archive with no authors has no sections
     auto key_of = [](const triplets_element& e) { return e.letter + "_" + std::to_string(e.nav_column); };
     auto label_for = [&](const triplets_element& e) -> const std::string& {
         return label_of(labels, letter_code(e), e.nav_column);

@@ -179,14 +179,18 @@ void Page::write_by_letter() {
     });
     ui_.progress_setup(Ui::Bar::Local, 0, count - 1);
     ui_.set_status("Построение алфавитного списка рубрик...");
-    if (list.empty()) throw archive::DataError("нет рубрик");
+    out.add("<h2 style=\"{page-break-before: always}\"><a name=\"alphabet\">Алфавитный список рубрик</a></h2>");
+    if (list.empty()) {
+        // An archive with no rubrics: the list stays empty.
+        head.add("</td></tr></table>");
+        return;
+    }
 
     int cells = 0;
     int height = 0;
     int rows = 0;
     bool toggle = false;
     unsigned char current = letter_of(list.front().element.rubric);
-    out.add("<h2 style=\"{page-break-before: always}\"><a name=\"alphabet\">Алфавитный список рубрик</a></h2>");
     height += 27;
     out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(current), letter_text(current)}));
     height += 27;

@@ -33,8 +33,8 @@ int to_int(std::string_view text);
 // The same, answering false instead of throwing.
 bool try_to_int(std::string_view text, int& value);
 
-// Reads a sheet's used range in one block, sets the local progress bar up for
-// its rows and shows the status.
+// Reads a sheet's used range in one block (no rows for an empty sheet), sets
+// the local progress bar up for its rows and shows the status.
 wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status);
 
 // Checks that index lies in 1..count (a row reference into a loaded table).

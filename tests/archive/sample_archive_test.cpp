@@ -65,5 +65,25 @@ TEST(SampleArchive, CollectIndexBuild) {
     EXPECT_EQ(insert.find("1992_05\r\n"), std::string::npos);
 }
 
+// Before any issue is collected "Содержание" is empty: the archive still
+// indexes and builds, every page written. The group table links every group
+// of rubrics, present or not; every other internal link lands.
+TEST(SampleArchive, IndexAndBuildWithNoArticles) {
+    const fs::path source = fs::path(OGL_SOURCE_DIR) / "examples/archive/content.xls";
+    if (!fs::exists(source)) GTEST_SKIP() << "no sample archive";
+    test::TempDir dir("empty");
+    const fs::path folder = dir.path();
+    fs::copy_file(source, folder / "content.xls");
+    ASSERT_EQ(run_cli({"--folder", folder.string(), "--quiet", "index"}), 0);
+    ASSERT_EQ(run_cli({"--folder", folder.string(), "--quiet", "build"}), 0);
+    for (const char* name : {"all_content.htm", "all_authors.htm", "all_rubriks.htm", "all_bookmarks.htm"}) {
+        const std::string page = read_file(folder / name);
+        EXPECT_FALSE(page.empty()) << name;
+        for (const auto& [target, lands] : test::internal_links(page))
+            if (!target.empty() && target.rfind("Group_", 0) != 0) EXPECT_TRUE(lands) << name << ": #" << target;
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "bookmarks"));
+}
+
 }  // namespace
 }  // namespace ogl
