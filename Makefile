@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san demo bench fuzz screenshot clean
+.PHONY: deps build test test-san test-fuzz demo bench fuzz screenshot clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -14,10 +14,11 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds and runs the whole suite, then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-san
+	$(MAKE) test-fuzz
 
 test-san: deps
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DOGL_SANITIZE=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
@@ -37,11 +38,16 @@ fuzz: deps
 	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
 	for t in $(FUZZ_TARGETS); do \
-	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; *) seeds=tests/data/$$t;; esac; \
+	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; xls) seeds="tests/data/xls examples/archive";; *) seeds=tests/data/$$t;; esac; \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t fuzz/regressions/$$t && \
-	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
 	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t $$seeds || exit 1; \
 	done
+
+# The fuzz run of `make test`: every target for TEST_FUZZ_SECONDS.
+TEST_FUZZ_SECONDS ?= 45
+test-fuzz:
+	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench: build
 	$(BUILD)/bench/ogl-bench

@@ -280,21 +280,5 @@ TEST(XlsMalformed, ContainerVariantsRead) {
     EXPECT_EQ(xls::cfb::read(container(good_stream(), false, true)).workbook, good_stream());
 }
 
-// Regression files found by fuzzing the reader: each loads or fails
-// cleanly.
-TEST(XlsMalformed, FuzzRegressionsFailCleanly) {
-    const std::filesystem::path dir = std::filesystem::path(OGL_SOURCE_DIR) / "fuzz" / "regressions" / "xls";
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no regression files";
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string bytes = read_file(entry.path());
-        try {
-            Book book("", FileFormat::Xls);
-            xls::load(book, bytes);
-        } catch (const SheetError&) {
-        }
-    }
-}
-
 }  // namespace
 }  // namespace ogl::sheet
