@@ -215,6 +215,7 @@ TEST_F(BadInput, ContentsWorkbooks) {
         const char* what;
         std::function<void(sheet::Book&)> damage;
         const char* message;  // nullptr: built
+        std::function<void(std::string&)> patch = {};  // on the saved file's bytes
     };
     const Case cases[] = {
         {"a text in an integer column of a derived sheet",
@@ -234,12 +235,27 @@ TEST_F(BadInput, ContentsWorkbooks) {
              b.set_name(sheet::Name{"vol_1999_01", r, {}});
          },
          nullptr},
+        // What the spreadsheet application leaves when the rows a name covers
+        // are deleted: the area token turned into its error form, "#REF!".
+        {"an issue name pointing at deleted rows", [](sheet::Book&) {},
+         "имя \"vol_1995_03\" не ссылается на диапазон",
+         [](std::string& bytes) {
+             const std::string area = std::string("vol_1995_03") + '\x3B';
+             const auto at = bytes.find(area);
+             ASSERT_NE(at, std::string::npos);
+             bytes[at + area.size() - 1] = '\x3D';
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto book = sheet::open_book(content());
         c.damage(*book);
         book->save_as(content(), sheet::FileFormat::Xls);
+        if (c.patch) {
+            std::string bytes = read_file(content());
+            c.patch(bytes);
+            write_file_atomic(content(), bytes);
+        }
         const std::string damaged = read_file(content());
         const Result r = run_cli(common("build"));
         if (c.message) {
