@@ -211,6 +211,40 @@ TEST_F(BadInput, ContentsWorkbooks) {
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(run_cli(common("build")).status, 0);
     const std::string indexed = read_file(content());
+
+    // The build on the indexed workbook lacking each sheet in turn: the pages
+    // that read a missing sheet fail with their message and the engine's
+    // naming the sheet; the reference sheets are not needed to build.
+    const std::string read_failure = "Не могу прочитать данные в массив!";
+    const std::pair<const char*, std::string> for_build[] = {
+        {layout::kContents, read_failure},       {layout::kAuthors, read_failure},
+        {layout::kRubriks, read_failure},        {layout::kAuthorsSummary, read_failure},
+        {layout::kRubriksSummary, read_failure}, {layout::kTriplets, read_failure},
+        {layout::kRubriksTypes, ""},             {layout::kSinonims, ""},
+        {layout::kCompositeRubriks, "Лист"},     {layout::kRubriksGroups, "Лист"},
+    };
+    for (const auto& [missing, message] : for_build) {
+        SCOPED_TRACE(std::string("build without ") + cp1251::to_utf8(missing));
+        auto book = sheet::open_book(content());
+        std::erase_if(book->sheets(), [&](const auto& s) { return s->name() == missing; });
+        // The issue names go with "Содержание".
+        if (missing == std::string(layout::kContents))
+            for (int i = book->name_count(); i >= 1; --i) book->delete_name(book->name_item(i).name);
+        book->save_as(content(), sheet::FileFormat::Xls);
+        const std::string damaged = read_file(content());
+        const Result r = run_cli(common("build"));
+        if (message.empty()) {
+            EXPECT_EQ(r.status, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find(cp1251::to_utf8(message)), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(cp1251::to_utf8("Лист \"" + std::string(missing) + not_found)), std::string::npos)
+                << r.err;
+        }
+        EXPECT_EQ(read_file(content()), damaged);
+        write_file_atomic(content(), indexed);
+    }
+
     struct Case {
         const char* what;
         std::function<void(sheet::Book&)> damage;
