@@ -49,8 +49,11 @@ TEST_FUZZ_SECONDS ?= 45
 test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
+# The table at 1x, 2x and 4x the full archive, then the growth measured with
+# the contents workbook in one format at both sizes.
 bench: build
 	$(BUILD)/bench/ogl-bench
+	$(BUILD)/bench/ogl-bench --package --scales 1,4
 
 # The window on a copy of the sample archive, under Xvfb: the issues are
 # collected by the command line, then the window itself indexes and builds the

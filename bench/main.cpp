@@ -59,10 +59,14 @@ struct Row {
     double peak = 0;
 };
 
+// From three times the size on, "Авторы" outgrows the 65 536 rows of an .xls
+// sheet, so the contents workbook is made a package.
+bool as_package(int scale) { return scale >= 3; }
+
 int run_size(int scale, const fs::path& folder, bool all_packages) {
     ogl::bench::ArchiveSpec spec;
     spec.scale = scale;
-    spec.content_as_xlsx = all_packages || scale >= 3;
+    spec.content_as_xlsx = all_packages || as_package(scale);
     fs::remove_all(folder);
     const auto t0 = Clock::now();
     const ogl::bench::Archive archive = ogl::bench::generate_archive(folder, spec);
@@ -101,7 +105,7 @@ int run_size(int scale, const fs::path& folder, bool all_packages) {
                 gen_s, session.errors.size(), spec.content_as_xlsx ? ", content workbook as a package" : "");
     std::fflush(stdout);
     if (FILE* f = std::fopen((folder / "total.txt").c_str(), "w")) {
-        std::fprintf(f, "%.6f\n", total);
+        std::fprintf(f, "%.6f %zu\n", total, archive.rows);
         std::fclose(f);
     }
     return 0;
@@ -152,13 +156,26 @@ int main(int argc, char** argv) {
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
     }
+    // Each size's total time and rows, as its process left them.
+    auto totals_of = [&](int scale) {
+        std::pair<double, double> t{0, 0};
+        if (FILE* f = std::fopen((base / ("x" + std::to_string(scale)) / "total.txt").c_str(), "r")) {
+            if (std::fscanf(f, "%lf %lf", &t.first, &t.second) != 2) t = {0, 0};
+            std::fclose(f);
+        }
+        return t;
+    };
+    const auto [ours, first_rows] = totals_of(scales.front());
+    if (scales.size() > 1) {
+        const auto [last_s, last_rows] = totals_of(scales.back());
+        const bool mixed = !all_packages && !as_package(scales.front()) && as_package(scales.back());
+        if (ours > 0 && first_rows > 0)
+            std::printf("growth: %.2fx the rows (%dx to %dx) took %.2fx the time%s\n", last_rows / first_rows,
+                        scales.front(), scales.back(), last_s / ours,
+                        mixed ? " (content.xls against a package: `--package` compares one format)" : "");
+    }
     const fs::path full = base / ("x" + std::to_string(scales.front())) / "content.xls";
     const double lo = time_libreoffice(full);
-    double ours = 0;
-    if (FILE* f = std::fopen((full.parent_path() / "total.txt").c_str(), "r")) {
-        if (std::fscanf(f, "%lf", &ours) != 1) ours = 0;
-        std::fclose(f);
-    }
     if (lo > 0)
         std::printf("yardstick: LibreOffice headless opens and converts the full content.xls in %.2f s; "
                     "the whole pipeline takes %.2f of that (%.3f s)\n",
