@@ -5,6 +5,7 @@
 #include "archive/page_parts.h"
 #include "common/format.h"
 #include "common/lines.h"
+#include "index/index_records.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -23,34 +24,12 @@ constexpr unsigned char kFirstLetter = 192;  // "А"
 constexpr unsigned char kLastLetter = 223;   // "Я"
 constexpr unsigned char kOtherLetter = 218;  // "Ъ" collects every other initial
 
-struct index_element {
-    std::string author;
-    int content_row = 0;
-};
-
-struct authors_element {
-    std::string author;
-    int first_row = 0;
-    int row_count = 0;
-    std::string triplet;
-    std::string surname;
-};
-
-struct triplets_element {
-    std::string triplet;
-    int first_row = 0;
-    int row_count = 0;
-    std::string letter;
-    int nav_column = 0;
-};
-
 struct Tables {
     std::vector<TMyContent> contents;
     std::vector<index_element> authors;
     std::vector<authors_element> summary;
     std::vector<triplets_element> triplets;
 };
-
 
 Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
             wb::Worksheet& triplets) {

@@ -7,6 +7,7 @@
 #include "common/collate.h"
 #include "common/format.h"
 #include "common/lines.h"
+#include "index/index_records.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -22,20 +23,6 @@ constexpr const char* kTableStart =
     "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
 constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
 constexpr const char* kNameCell = "<td class=\"toc\" width=\"33%%\"><a href=\"#Rubrika_%1:d\">%0:s</a></td>";
-
-struct rubr_index_element {
-    std::string rubric;
-    int content_row = 0;
-};
-
-struct rubriks_element {
-    std::string rubric;
-    int first_row = 0;
-    int row_count = 0;
-    int rubric_type = 0;
-    int group = 0;
-    int sheet_row = 0;
-};
 
 // A rubric's summary row travelling with its name through the alphabetical sort.
 class TRubr_Info {

@@ -75,16 +75,7 @@ void check_row(long long index, std::size_t count, const char* what) {
 
 std::vector<TMyContent> load_contents(const wb::Block& block) {
     std::vector<TMyContent> rows(static_cast<std::size_t>(block.rows()) + 1);
-    for (int r = 1; r <= block.rows(); ++r) {
-        TMyContent& c = rows[static_cast<std::size_t>(r)];
-        c.rubric = block.text(r, layout::kColRubric);
-        c.author = block.text(r, layout::kColAuthor);
-        c.title = block.text(r, layout::kColTitle);
-        c.page = block.text(r, layout::kColPage);
-        c.link = block.text(r, layout::kColLink);
-        c.number = block.text(r, layout::kColNumber);
-        c.year = block.text(r, layout::kColYear);
-    }
+    for (int r = 1; r <= block.rows(); ++r) rows[static_cast<std::size_t>(r)] = content_row(block, r);
     return rows;
 }
 

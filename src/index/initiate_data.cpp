@@ -76,14 +76,7 @@ void load_articles(Session& session, Bars& bars, IndexRun& run) {
     session.ui->set_status("Загрузка массива статей...");
     for (int r = 1; r <= rows; ++r) {
         bars.step(Ui::Bar::Local);
-        TMyContent& a = run.articles[static_cast<std::size_t>(r)];
-        a.rubric = block.text(r, layout::kColRubric);
-        a.author = block.text(r, layout::kColAuthor);
-        a.title = block.text(r, layout::kColTitle);
-        a.page = block.text(r, layout::kColPage);
-        a.link = block.text(r, layout::kColLink);
-        a.number = block.text(r, layout::kColNumber);
-        a.year = block.text(r, layout::kColYear);
+        run.articles[static_cast<std::size_t>(r)] = content_row(block, r);
     }
 }
 

@@ -36,16 +36,7 @@ void Load_Volume(Session& session, const std::string& key) {
     const wb::Block block = sheet.read(rows);
 
     std::vector<TMyContent> content(static_cast<std::size_t>(block.rows()));
-    for (int r = 1; r <= block.rows(); ++r) {
-        TMyContent& row = content[static_cast<std::size_t>(r - 1)];
-        row.rubric = block.text(r, layout::kColRubric);
-        row.author = block.text(r, layout::kColAuthor);
-        row.title = block.text(r, layout::kColTitle);
-        row.page = block.text(r, layout::kColPage);
-        row.link = block.text(r, layout::kColLink);
-        row.number = block.text(r, layout::kColNumber);
-        row.year = block.text(r, layout::kColYear);
-    }
+    for (int r = 1; r <= block.rows(); ++r) content[static_cast<std::size_t>(r - 1)] = content_row(block, r);
     session.volume_content = std::move(content);
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/workbook.h"
+
 namespace ogl {
 
 // One row of "Содержание" (columns A to G) with the placement flags of the
@@ -21,6 +23,10 @@ struct TMyContent {
     std::string year;
     std::array<bool, 6> placed{};
 };
+
+// Row `row` of a block read from "Содержание" (columns A to G as text),
+// flags cleared.
+TMyContent content_row(const wb::Block& block, int row);
 
 // A rubric group: its caption and its member rubrics, kept sorted by
 // locale-aware, case-insensitive comparison, duplicates ignored.

@@ -79,8 +79,11 @@ TEST(SampleArchive, IndexAndBuildWithNoArticles) {
     for (const char* name : {"all_content.htm", "all_authors.htm", "all_rubriks.htm", "all_bookmarks.htm"}) {
         const std::string page = read_file(folder / name);
         EXPECT_FALSE(page.empty()) << name;
-        for (const auto& [target, lands] : test::internal_links(page))
-            if (!target.empty() && target.rfind("Group_", 0) != 0) EXPECT_TRUE(lands) << name << ": #" << target;
+        for (const auto& [target, lands] : test::internal_links(page)) {
+            if (!target.empty() && target.rfind("Group_", 0) != 0) {
+                EXPECT_TRUE(lands) << name << ": #" << target;
+            }
+        }
     }
     EXPECT_TRUE(fs::is_empty(folder / "bookmarks"));
 }
