@@ -16,7 +16,6 @@ using archive::check_row;
 using archive::int_cell;
 using archive::load_sheet;
 
-constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
 constexpr const char* kTableStart =
     "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
 constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
@@ -31,49 +30,40 @@ struct Tables {
     std::vector<triplets_element> triplets;
 };
 
-Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
-            wb::Worksheet& triplets) {
+Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
-    t.contents = archive::load_contents_sheet(ui, contents);
+    t.contents = archive::load_contents_sheet(ui, *sheets[0]);
     archive::on_sheet("Авторы", [&] {
-        const wb::Block b = load_sheet(ui, authors, "Загрузка листа \"Авторы\"...");
-        t.authors.resize(static_cast<std::size_t>(b.rows()) + 1);
-        for (int r = 1; r <= b.rows(); ++r) {
-            ui.progress_step(Ui::Bar::Local);
-            auto& e = t.authors[static_cast<std::size_t>(r)];
-            e.author = b.text(r, 1);
-            e.content_row = int_cell(b, r, 2);
-        }
+        t.authors = archive::load_table<index_element>(ui, *sheets[1], "Загрузка листа \"Авторы\"...",
+                                                       [](const wb::Block& b, int r, index_element& e) {
+                                                           e.author = b.text(r, 1);
+                                                           e.content_row = int_cell(b, r, 2);
+                                                       });
     });
     archive::on_sheet("Авторы (свод)", [&] {
-        const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Авторы (свод)\"...");
-        t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
-        for (int r = 1; r <= b.rows(); ++r) {
-            ui.progress_step(Ui::Bar::Local);
-            auto& e = t.summary[static_cast<std::size_t>(r)];
-            e.author = b.text(r, 1);
-            e.first_row = int_cell(b, r, 2);
-            e.row_count = int_cell(b, r, 3);
-            e.triplet = b.text(r, 4);
-            e.surname = b.text(r, 5);
-        }
+        t.summary = archive::load_table<authors_element>(ui, *sheets[2], "Загрузка листа \"Авторы (свод)\"...",
+                                                         [](const wb::Block& b, int r, authors_element& e) {
+                                                             e.author = b.text(r, 1);
+                                                             e.first_row = int_cell(b, r, 2);
+                                                             e.row_count = int_cell(b, r, 3);
+                                                             e.triplet = b.text(r, 4);
+                                                             e.surname = b.text(r, 5);
+                                                         });
     });
     archive::on_sheet("Триплеты", [&] {
-        const wb::Block b = load_sheet(ui, triplets, "Загрузка листа \"Триплеты\"...");
-        t.triplets.resize(static_cast<std::size_t>(b.rows()) + 1);
-        for (int r = 1; r <= b.rows(); ++r) {
-            ui.progress_step(Ui::Bar::Local);
-            auto& e = t.triplets[static_cast<std::size_t>(r)];
-            e.triplet = b.text(r, 1);
-            e.first_row = int_cell(b, r, 2);
-            e.row_count = int_cell(b, r, 3);
-            e.letter = b.text(r, 4);
-            if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
-            const unsigned char code = static_cast<unsigned char>(e.letter[0]);
-            // Latin letters, digits, "Ё", small letters and the like all go
-            // under "Ъ".
-            if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
-        }
+        t.triplets = archive::load_table<triplets_element>(
+            ui, *sheets[3], "Загрузка листа \"Триплеты\"...", [](const wb::Block& b, int r, triplets_element& e) {
+                e.triplet = b.text(r, 1);
+                e.first_row = int_cell(b, r, 2);
+                e.row_count = int_cell(b, r, 3);
+                e.letter = b.text(r, 4);
+                if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
+                const unsigned char code = static_cast<unsigned char>(e.letter[0]);
+                // Latin letters, digits, "Ё", small letters and the like all go
+                // under "Ъ".
+                if (code < kFirstLetter || code > kLastLetter)
+                    e.letter = std::string(1, static_cast<char>(kOtherLetter));
+            });
     });
     return t;
 }
@@ -239,9 +229,8 @@ void write_entries(Ui& ui, const Tables& t, LineList& out) {
     out.add("</ul>");
 }
 
-LineList build_page(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb::Worksheet& summary,
-                    wb::Worksheet& triplets) {
-    Tables t = load(ui, contents, authors, summary, triplets);
+LineList build_page(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
+    Tables t = load(ui, sheets);
     LineList head;
     LineList sections;
     LineList entries;
@@ -257,41 +246,15 @@ LineList build_page(Ui& ui, wb::Worksheet& contents, wb::Worksheet& authors, wb:
     write_sections(ui, t, labels, sections);
     write_entries(ui, t, entries);
     ui.set_status("Готово");
-
-    LineList page;
-    auto& lines = page.lines();
-    lines.reserve(head.size() + sections.size() + entries.size());
-    for (LineList* part : {&head, &sections, &entries})
-        for (auto& l : part->lines()) lines.push_back(std::move(l));
-    return page;
+    return archive::join_parts({&head, &sections, &entries});
 }
 
 }  // namespace
 
 void All_Authors_Create(Session& session) {
-    if (!session.content_book) return;
-    Ui& ui = *session.ui;
-    const auto path = session.file("all_authors.htm");
-    wb::Worksheet* sheets[4] = {};
-    try {
-        wb::Workbook& book = *session.content_book;
-        sheets[0] = &book.worksheet(layout::kContents);
-        sheets[1] = &book.worksheet(layout::kAuthors);
-        sheets[2] = &book.worksheet(layout::kAuthorsSummary);
-        sheets[3] = &book.worksheet(layout::kTriplets);
-    } catch (const std::exception& e) {
-        throw StageError(kReadFailure, e.what());
-    }
-    // The page is created anew before the work: a run that fails leaves it
-    // empty rather than showing the index of an earlier run.
-    write_file_atomic(path, {});
-    LineList page;
-    try {
-        page = build_page(ui, *sheets[0], *sheets[1], *sheets[2], *sheets[3]);
-    } catch (const std::exception& e) {
-        throw StageError(kReadFailure, e.what());
-    }
-    page.save(path);
+    archive::write_sheet_page(session, "all_authors.htm",
+                              {layout::kContents, layout::kAuthors, layout::kAuthorsSummary, layout::kTriplets},
+                              [&](const std::vector<wb::Worksheet*>& sheets) { return build_page(*session.ui, sheets); });
 }
 
 }  // namespace ogl

@@ -18,7 +18,6 @@ using archive::check_row;
 using archive::int_cell;
 using archive::load_sheet;
 
-constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
 constexpr const char* kTableStart =
     "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
 constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
@@ -305,77 +304,50 @@ void Page::write_entries() {
 }
 
 
-Tables load(Ui& ui, wb::Worksheet& contents, wb::Worksheet& rubriks, wb::Worksheet& summary) {
+Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
-    t.contents = archive::load_contents_sheet(ui, contents);
+    t.contents = archive::load_contents_sheet(ui, *sheets[0]);
     archive::on_sheet("Рубрики", [&] {
-        const wb::Block b = load_sheet(ui, rubriks, "Загрузка листа \"Рубрики\"...");
-        t.rubriks.resize(static_cast<std::size_t>(b.rows()) + 1);
-        for (int r = 1; r <= b.rows(); ++r) {
-            ui.progress_step(Ui::Bar::Local);
-            auto& e = t.rubriks[static_cast<std::size_t>(r)];
-            e.rubric = b.text(r, 1);
-            e.content_row = int_cell(b, r, 2);
-        }
+        t.rubriks = archive::load_table<rubr_index_element>(ui, *sheets[1], "Загрузка листа \"Рубрики\"...",
+                                                            [](const wb::Block& b, int r, rubr_index_element& e) {
+                                                                e.rubric = b.text(r, 1);
+                                                                e.content_row = int_cell(b, r, 2);
+                                                            });
     });
     archive::on_sheet("Рубрики (свод)", [&] {
-        const wb::Block b = load_sheet(ui, summary, "Загрузка листа \"Рубрики (свод)\"...");
-        t.summary.resize(static_cast<std::size_t>(b.rows()) + 1);
-        for (int r = 1; r <= b.rows(); ++r) {
-            ui.progress_step(Ui::Bar::Local);
-            auto& e = t.summary[static_cast<std::size_t>(r)];
-            e.rubric = b.text(r, 1);
-            e.first_row = int_cell(b, r, 2);
-            e.row_count = int_cell(b, r, 3);
-            e.rubric_type = int_cell(b, r, 4);
-            e.group = int_cell(b, r, 5);
-            e.sheet_row = r;
-        }
+        t.summary = archive::load_table<rubriks_element>(ui, *sheets[2], "Загрузка листа \"Рубрики (свод)\"...",
+                                                         [](const wb::Block& b, int r, rubriks_element& e) {
+                                                             e.rubric = b.text(r, 1);
+                                                             e.first_row = int_cell(b, r, 2);
+                                                             e.row_count = int_cell(b, r, 3);
+                                                             e.rubric_type = int_cell(b, r, 4);
+                                                             e.group = int_cell(b, r, 5);
+                                                             e.sheet_row = r;
+                                                         });
     });
     return t;
 }
 
-LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups, wb::Worksheet& contents,
-                    wb::Worksheet& rubriks, wb::Worksheet& summary) {
-    const Tables t = load(ui, contents, rubriks, summary);
+LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups,
+                    const std::vector<wb::Worksheet*>& sheets) {
+    const Tables t = load(ui, sheets);
     Page page(ui, t, groups);
     page.write_group_table();
     page.write_by_group();
     page.write_by_letter();
     page.write_entries();
     ui.set_status("Готово");
-
-    LineList all;
-    auto& lines = all.lines();
-    lines.reserve(page.head.size() + page.sections.size() + page.entries.size());
-    for (LineList* part : {&page.head, &page.sections, &page.entries})
-        for (auto& l : part->lines()) lines.push_back(std::move(l));
-    return all;
+    return archive::join_parts({&page.head, &page.sections, &page.entries});
 }
 
 }  // namespace
 
 void All_Rubriks_Create(Session& session) {
-    if (!session.content_book) return;
-    const auto path = session.file("all_rubriks.htm");
-    wb::Worksheet* sheets[3] = {};
-    try {
-        wb::Workbook& book = *session.content_book;
-        sheets[0] = &book.worksheet(layout::kContents);
-        sheets[1] = &book.worksheet(layout::kRubriks);
-        sheets[2] = &book.worksheet(layout::kRubriksSummary);
-    } catch (const std::exception& e) {
-        throw StageError(kReadFailure, e.what());
-    }
-    // Created anew before the work: a run that fails leaves the page empty.
-    write_file_atomic(path, {});
-    LineList page;
-    try {
-        page = build_page(*session.ui, session.rubriks_groups, *sheets[0], *sheets[1], *sheets[2]);
-    } catch (const std::exception& e) {
-        throw StageError(kReadFailure, e.what());
-    }
-    page.save(path);
+    archive::write_sheet_page(session, "all_rubriks.htm",
+                              {layout::kContents, layout::kRubriks, layout::kRubriksSummary},
+                              [&](const std::vector<wb::Worksheet*>& sheets) {
+                                  return build_page(*session.ui, session.rubriks_groups, sheets);
+                              });
 }
 
 }  // namespace ogl

@@ -42,6 +42,38 @@ std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents) {
     return rows;
 }
 
+void write_sheet_page(Session& session, const char* file, std::initializer_list<const char*> sheet_names,
+                      const std::function<LineList(const std::vector<wb::Worksheet*>&)>& build) {
+    if (!session.content_book) return;
+    constexpr const char* kReadFailure = "Не могу прочитать данные в массив!";
+    const auto path = session.file(file);
+    std::vector<wb::Worksheet*> sheets;
+    try {
+        for (const char* name : sheet_names) sheets.push_back(&session.content_book->worksheet(name));
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
+    }
+    write_file_atomic(path, {});
+    LineList page;
+    try {
+        page = build(sheets);
+    } catch (const std::exception& e) {
+        throw StageError(kReadFailure, e.what());
+    }
+    page.save(path);
+}
+
+LineList join_parts(std::initializer_list<LineList*> parts) {
+    LineList all;
+    std::size_t size = 0;
+    for (const LineList* part : parts) size += part->size();
+    auto& lines = all.lines();
+    lines.reserve(size);
+    for (LineList* part : parts)
+        for (auto& l : part->lines()) lines.push_back(std::move(l));
+    return all;
+}
+
 wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
     wb::Block block = sheet.read_used();
     // An empty sheet still has a used range of its one empty cell A1: it

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/lines.h"
 #include "session/records.h"
 #include "session/session.h"
 #include "workbook/workbook.h"
@@ -36,6 +39,31 @@ bool try_to_int(std::string_view text, int& value);
 // Reads a sheet's used range in one block (no rows for an empty sheet), sets
 // the local progress bar up for its rows and shows the status.
 wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status);
+
+// Loads a sheet into a table indexed by sheet row (entry 0 empty): `fill`
+// makes entry r from row r of the block, stepping the local progress bar.
+template <class T, class Fill>
+std::vector<T> load_table(Ui& ui, wb::Worksheet& sheet, const char* status, Fill fill) {
+    const wb::Block b = load_sheet(ui, sheet, status);
+    std::vector<T> table(static_cast<std::size_t>(b.rows()) + 1);
+    for (int r = 1; r <= b.rows(); ++r) {
+        ui.progress_step(Ui::Bar::Local);
+        fill(b, r, table[static_cast<std::size_t>(r)]);
+    }
+    return table;
+}
+
+// Writes the page `file` of the application folder built from the named
+// sheets of the contents workbook, in the order given. The page is created
+// empty before the work, so that a run that fails leaves it empty rather than
+// showing an earlier run; a missing sheet or a failure of `build` ends the
+// step with "Не могу прочитать данные в массив!" and the reason. Nothing
+// without a contents workbook.
+void write_sheet_page(Session& session, const char* file, std::initializer_list<const char*> sheet_names,
+                      const std::function<LineList(const std::vector<wb::Worksheet*>&)>& build);
+
+// The lines of the parts one after the other, moved out of them.
+LineList join_parts(std::initializer_list<LineList*> parts);
 
 // Checks that index lies in 1..count (a row reference into a loaded table).
 void check_row(long long index, std::size_t count, const char* what);
