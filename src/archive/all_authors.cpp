@@ -16,9 +16,8 @@ using archive::check_row;
 using archive::int_cell;
 using archive::load_sheet;
 
-constexpr const char* kTableStart =
-    "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
-constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
+using archive::kEmptyCell;
+using archive::kTableStart;
 constexpr unsigned char kFirstLetter = 192;  // "А"
 constexpr unsigned char kLastLetter = 223;   // "Я"
 constexpr unsigned char kOtherLetter = 218;  // "Ъ" collects every other initial
@@ -146,56 +145,47 @@ void write_sections(Ui& ui, const Tables& t, LabelTable& labels, LineList& out) 
     const char* kBreakHeading = "<h2 style=\"{page-break-before: always}\"><a name=\"triplet_%1:d_%2:d\">%0:s</a></h2>";
 
     out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
-    int cells = 0;
-    int height = 0;
-    int rows = 0;
-    bool toggle = false;
+    archive::NameGrid grid;
     const triplets_element& first = t.triplets[1];
     std::string current = key_of(first);
     out.add(Format(kHeading, {label_for(first), letter_code(first), first.nav_column}));
-    height += 27;
+    grid.height += 27;
     out.add(kTableStart);
     const std::size_t summary_rows = t.summary.size() - 1;
     for (int i = 1; i <= count; ++i) {
         const triplets_element& tr = t.triplets[static_cast<std::size_t>(i)];
         const std::string key = key_of(tr);
         if (key != current) {
-            for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            grid.pad(out);
             out.add("</tr></table>");
-            if (height <= 193) {
+            if (grid.height <= 193) {
                 out.add(Format(kHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
             } else {
-                cells = 0;
-                height = 0;
-                toggle = false;
+                grid.cells = 0;
+                grid.height = 0;
+                grid.toggle = false;
                 out.add(Format(kBreakHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
             }
-            height += 27;
-            rows = 0;
+            grid.height += 27;
+            grid.rows = 0;
             out.add(kTableStart);
-            cells = 0;
-            toggle = false;
+            grid.cells = 0;
+            grid.toggle = false;
         }
         for (long long r = tr.first_row; r < static_cast<long long>(tr.first_row) + tr.row_count; ++r) {
             check_row(r, summary_rows, "\"Авторы (свод)\"");
-            if (cells == 3) {
-                height += 9;
-                rows += 1;
-                cells = 0;
-                out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
-                toggle = !toggle;
-            }
-            if (height > 220 && rows > 1) {
+            grid.wrap(out, 9);
+            if (grid.height > 220 && grid.rows > 1) {
                 // A page break inside the section: a continuation heading.
                 out.add("</tr></table>");
-                cells = 0;
-                height = 0;
-                toggle = false;
+                grid.cells = 0;
+                grid.height = 0;
+                grid.toggle = false;
                 out.add(Format("<h2 style=\"{page-break-before: always}\">%0:s</h2>", {label_for(tr)}));
-                height += 27;
+                grid.height += 27;
                 out.add(kTableStart);
             }
-            cells += 1;
+            grid.cells += 1;
             out.add(Format("<td class=\"toc\" width=\"33%%\"><a href=\"#author_%1:d\">%0:s</a></td>",
                            {t.summary[static_cast<std::size_t>(r)].author, static_cast<int>(r)}));
         }

@@ -18,9 +18,8 @@ using archive::check_row;
 using archive::int_cell;
 using archive::load_sheet;
 
-constexpr const char* kTableStart =
-    "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
-constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
+using archive::kEmptyCell;
+using archive::kTableStart;
 constexpr const char* kNameCell = "<td class=\"toc\" width=\"33%%\"><a href=\"#Rubrika_%1:d\">%0:s</a></td>";
 
 // A rubric's summary row travelling with its name through the alphabetical sort.
@@ -99,49 +98,40 @@ void Page::write_by_group() {
     const int count = rubric_count();
     ui_.progress_setup(Ui::Bar::Local, 0, count);
     ui_.set_status("Построение списка рубрик по группам...");
-    int cells = 0;
-    int height = 0;
-    bool toggle = false;
-    int rows = 0;
+    archive::NameGrid grid;
     int current = 0;
     out.add(kTableStart);
     for (int i = 1; i <= count; ++i) {
         const rubriks_element& e = t_.summary[static_cast<std::size_t>(i)];
         if (e.group != current) {
-            if (rows > 0)
-                for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            if (grid.rows > 0)
+                grid.pad(out);
             out.add("</tr></table>");
-            cells = 0;
-            rows = 0;
-            toggle = false;
+            grid.cells = 0;
+            grid.rows = 0;
+            grid.toggle = false;
             current = e.group;
             out.add(Format("<h2 style=\"{page-break-before: always}\"><a name=\"Group_%d\">%s</a></h2>",
                            {current, group_name(current)}));
-            height = 27;  // every group starts a new page
+            grid.height = 27;  // every group starts a new page
             out.add(kTableStart);
         }
-        if (cells == 3) {
-            height += 9;
-            rows += 1;
-            cells = 0;
-            out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
-            toggle = !toggle;
-        }
-        if (height > 210 && rows > 1) {
+        grid.wrap(out, 9);
+        if (grid.height > 210 && grid.rows > 1) {
             out.add("</tr></table>");
-            cells = 0;
-            rows = 0;
-            height = 0;
-            toggle = false;
+            grid.cells = 0;
+            grid.rows = 0;
+            grid.height = 0;
+            grid.toggle = false;
             out.add(Format("<h2 style=\"{page-break-before: always}\">%s</h2>", {group_name(current)}));
-            height += 27;
+            grid.height += 27;
             out.add(kTableStart);
         }
-        cells += 1;
+        grid.cells += 1;
         out.add(Format(kNameCell, {e.rubric, i}));
         ui_.progress_step(Ui::Bar::Local);
     }
-    for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+    grid.pad(out);
     out.add("</tr></table>");
 }
 
@@ -172,58 +162,49 @@ void Page::write_by_letter() {
         return;
     }
 
-    int cells = 0;
-    int height = 0;
-    int rows = 0;
-    bool toggle = false;
+    archive::NameGrid grid;
     unsigned char current = letter_of(list.front().element.rubric);
-    height += 27;
+    grid.height += 27;
     out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(current), letter_text(current)}));
-    height += 27;
+    grid.height += 27;
     head.add(Format("Рубрики на: <a href=\"#abc_%d\">%s</a>", {static_cast<int>(current), letter_text(current)}));
     out.add(kTableStart);
     for (const TRubr_Info& info : list) {
         const unsigned char letter = letter_of(info.element.rubric);
         if (letter != current) {
             head.add(Format(", <a href=\"#abc_%d\">%s</a>", {static_cast<int>(letter), letter_text(letter)}));
-            for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+            grid.pad(out);
             out.add("</tr></table>");
-            cells = 0;
-            rows = 0;
-            toggle = false;
+            grid.cells = 0;
+            grid.rows = 0;
+            grid.toggle = false;
             current = letter;
-            if (height <= 220) {
+            if (grid.height <= 220) {
                 out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(letter), letter_text(letter)}));
             } else {
-                height = 0;
+                grid.height = 0;
                 out.add(Format("<h2 STYLE=\"{PAGE-BREAK-BEFORE: always}\"><a name=\"abc_%d\">%s</a></h2>",
                                {static_cast<int>(letter), letter_text(letter)}));
             }
-            height += 30;
+            grid.height += 30;
             out.add(kTableStart);
         }
-        if (cells == 3) {
-            height += 10;
-            rows += 1;
-            cells = 0;
-            out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
-            toggle = !toggle;
-        }
-        if (height > 220 && rows > 1) {
+        grid.wrap(out, 10);
+        if (grid.height > 220 && grid.rows > 1) {
             out.add("</tr></table>");
-            cells = 0;
-            rows = 0;
-            height = 0;
-            toggle = false;
+            grid.cells = 0;
+            grid.rows = 0;
+            grid.height = 0;
+            grid.toggle = false;
             out.add(Format("<h2 STYLE=\"{PAGE-BREAK-BEFORE: always}\">%s</h2>", {letter_text(letter)}));
             out.add(kTableStart);
-            height += 30;
+            grid.height += 30;
         }
-        cells += 1;
+        grid.cells += 1;
         out.add(Format(kNameCell, {info.element.rubric, info.element.sheet_row}));
         ui_.progress_step(Ui::Bar::Local);
     }
-    for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+    grid.pad(out);
     out.add("</tr></table>");
     head.add("</td></tr></table>");
 }

@@ -65,6 +65,36 @@ void write_sheet_page(Session& session, const char* file, std::initializer_list<
 // The lines of the parts one after the other, moved out of them.
 LineList join_parts(std::initializer_list<LineList*> parts);
 
+// The start of a three-column table of names and its empty cell.
+inline constexpr const char* kTableStart =
+    "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5><tr class=\"odd\">";
+inline constexpr const char* kEmptyCell = "<td class=\"toc\">&nbsp;</td>";
+
+// The filling of the three-column tables of names of the author index and the
+// rubricator, with the estimate of the printed height that places the page
+// breaks.
+struct NameGrid {
+    int cells = 0;   // cells in the current table row
+    int rows = 0;    // rows closed in the current table
+    int height = 0;  // estimated height on the printed page
+    bool toggle = false;
+
+    // Before a cell: when the row holds three, closes it and opens the next
+    // one in the other shade, adding `row_height`.
+    void wrap(LineList& out, int row_height) {
+        if (cells != 3) return;
+        height += row_height;
+        rows += 1;
+        cells = 0;
+        out.add(toggle ? "</tr><tr class=\"odd\">" : "</tr><tr class=\"even\">");
+        toggle = !toggle;
+    }
+    // Fills the current row up to three cells with empty ones.
+    void pad(LineList& out) const {
+        for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
+    }
+};
+
 // Checks that index lies in 1..count (a row reference into a loaded table).
 void check_row(long long index, std::size_t count, const char* what);
 
