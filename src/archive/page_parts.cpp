@@ -78,7 +78,7 @@ wb::Block load_sheet(Ui& ui, wb::Worksheet& sheet, const char* status) {
     wb::Block block = sheet.read_used();
     // An empty sheet still has a used range of its one empty cell A1: it
     // holds no rows.
-    if (block.rows() == 1 && block.cols() == 1 && block.at(1, 1).is_empty()) block = wb::Block();
+    if (block.blank()) block = wb::Block();
     ui.progress_setup(Ui::Bar::Local, 0, block.rows());
     ui.set_status(status);
     return block;

@@ -10,10 +10,6 @@ namespace ogl {
 
 namespace {
 
-bool blank_block(const wb::Block& block) {
-    return block.rows() == 0 || (block.rows() == 1 && block.cols() == 1 && block.at(1, 1).is_empty());
-}
-
 // Texts are written as texts; an empty text leaves the cell empty.
 void put_text(wb::Block& block, int r, int c, const std::string& text) {
     if (!text.empty()) block.set_text(r, c, text);
@@ -40,7 +36,7 @@ void begin_step(Session& session, const wb::Block& block) {
 
 std::vector<SheetRun> Find_Runs(const wb::Block& block, int col, Ui* ui) {
     std::vector<SheetRun> runs;
-    if (blank_block(block)) return runs;
+    if (block.blank()) return runs;
     const int rows = block.rows();
     std::string current = block.text(1, col);
     int first = 1;
@@ -97,7 +93,7 @@ void Build_Rubriks_Summary(Session& session, IndexRun& run) {
     begin_step(session, block);
 
     // rubriks_index now mirrors the sorted sheet: entry r is its row r.
-    const int rows = blank_block(block) ? 0 : block.rows();
+    const int rows = block.blank() ? 0 : block.rows();
     run.rubriks_index.assign(static_cast<std::size_t>(rows) + 1, rubr_index_element{});
     for (int r = 1; r <= rows; ++r) {
         ui.progress_step(Ui::Bar::Local);

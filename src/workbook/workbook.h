@@ -67,6 +67,8 @@ public:
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
+    // No rows, or the one empty cell that the used range of an empty sheet is.
+    bool blank() const { return rows_ == 0 || (rows_ == 1 && cols_ == 1 && cells_[0].is_empty()); }
     Value& at(int r, int c) { return cells_[index(r, c)]; }
     const Value& at(int r, int c) const { return cells_[index(r, c)]; }
     // The cell as text (Value::as_text); "" outside the block.
