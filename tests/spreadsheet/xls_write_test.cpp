@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
 
 namespace ogl::sheet {
@@ -105,6 +107,49 @@ TEST(XlsWrite, NewWorkbookKeepsEveryValue) {
     }
     EXPECT_EQ(again->worksheet("Big").used_range().last_row, 12000);
     EXPECT_EQ(again->name_item(2).reference, "=Содержание!R2C1:R41C7");
+}
+
+// Rows with a height, visibility or outline level of their own keep their ROW
+// records where they stand, also once their cells are gone; plain rows get
+// the plain record.
+TEST(XlsWrite, RowHeightsAndHiddenRowsAreKept) {
+    Book made("", FileFormat::Xls);
+    Sheet& s = made.add_sheet("Содержание");
+    for (int r = 1; r <= 7; ++r) s.set_value(r, 1, wb::Value::text("строка " + std::to_string(r)));
+    // The ROW records as a spreadsheet application would have them: row 2 a
+    // custom height, row 4 hidden, row 7 a custom height and outline level 1.
+    std::string stream = xls::cfb::read(made.to_bytes()).workbook;
+    auto u16 = [](const std::string& b, std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    };
+    auto set16 = [](std::string& b, std::size_t at, unsigned v) {
+        b[at] = static_cast<char>(v & 0xFF);
+        b[at + 1] = static_cast<char>(v >> 8);
+    };
+    const std::map<unsigned, std::pair<unsigned, unsigned>> special = {  // row: height, flags
+        {1, {600, 0x0140}}, {3, {255, 0x0120}}, {6, {500, 0x0141}}};
+    for (std::size_t at = 0; at + 4 <= stream.size(); at += 4 + u16(stream, at + 2)) {
+        if (u16(stream, at) != xls::rt::kRow) continue;
+        if (auto it = special.find(u16(stream, at + 4)); it != special.end()) {
+            set16(stream, at + 4 + 6, it->second.first);
+            set16(stream, at + 4 + 12, it->second.second);
+        }
+    }
+    Book book("", FileFormat::Xls);
+    xls::load(book, xls::cfb::write(stream));
+    book.find_sheet("Содержание")->clear();  // row 7 keeps its height without a cell
+    book.find_sheet("Содержание")->set_value(1, 1, wb::Value::text("заголовок"));
+
+    const std::string saved = xls::cfb::read(book.to_bytes()).workbook;
+    std::map<unsigned, std::pair<unsigned, unsigned>> rows;
+    for (std::size_t at = 0; at + 4 <= saved.size(); at += 4 + u16(saved, at + 2))
+        if (u16(saved, at) == xls::rt::kRow) rows[u16(saved, at + 4)] = {u16(saved, at + 4 + 6), u16(saved, at + 4 + 12)};
+    const std::map<unsigned, std::pair<unsigned, unsigned>> want = {
+        {0, {255, 0x0100}}, {1, {600, 0x0140}}, {3, {255, 0x0120}}, {6, {500, 0x0141}}};
+    EXPECT_EQ(rows, want);
+    auto again = reload(book);
+    EXPECT_EQ(again->worksheet("Содержание").used_range().last_row, 1);
+    EXPECT_EQ(again->to_bytes(), book.to_bytes());
 }
 
 TEST(XlsWrite, RefusesWhatAnXlsFileCannotHold) {

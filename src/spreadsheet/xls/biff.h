@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,10 @@ struct SheetState : FormatState {
     std::vector<RawRecord> columns;
     std::string window2;                  // WINDOW2 data ("" when absent)
     std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
+    // The ROW records (16 bytes) of rows with a height, visibility, outline
+    // level or format of their own, by 0-based row. A row keeps them where it
+    // stands, whatever cells a sort or a clear moves there.
+    std::map<int, std::string> rows;
 };
 
 // Reads the "Workbook" stream into an empty book. Throws SheetError.

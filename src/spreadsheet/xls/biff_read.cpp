@@ -495,6 +495,11 @@ private:
                         pending = false;
                     }
                     break;
+                case rt::kRow:
+                    // Outline level, collapsed, hidden, custom height or a
+                    // row format: anything but a plain row.
+                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0) state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
+                    break;
                 case rt::kWindow2:
                     if (d.size() >= 10) state->window2 = std::string(d);
                     break;

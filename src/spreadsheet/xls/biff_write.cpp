@@ -520,21 +520,43 @@ private:
             put16(dim, 0);
         }
         record(out, rt::kDimensions, dim);
+        // Rows with a ROW record of their own keep it, with or without cells.
+        if (st && !st->rows.empty()) {
+            std::vector<std::pair<int, std::vector<Out>>> merged;
+            std::size_t i = 0;
+            for (const auto& [r, data] : st->rows) {
+                if (r > 65535) break;
+                while (i < rows.size() && rows[i].first < r) merged.push_back(std::move(rows[i++]));
+                if (i < rows.size() && rows[i].first == r) continue;
+                merged.emplace_back(r, std::vector<Out>{});
+            }
+            while (i < rows.size()) merged.push_back(std::move(rows[i++]));
+            rows = std::move(merged);
+        }
         // Blocks of up to 32 rows: the ROW records, then the cells.
         for (std::size_t b = 0; b < rows.size();) {
             std::size_t e = b;
             while (e < rows.size() && rows[e].first / 32 == rows[b].first / 32) ++e;
             for (std::size_t i = b; i < e; ++i) {
+                const auto& [r, cells] = rows[i];
+                const std::string* kept = nullptr;
+                if (st)
+                    if (auto it = st->rows.find(r); it != st->rows.end()) kept = &it->second;
                 std::string d;
-                put16(d, static_cast<std::uint16_t>(rows[i].first));
-                put16(d, static_cast<std::uint16_t>(rows[i].second.front().col));
-                put16(d, static_cast<std::uint16_t>(rows[i].second.back().col + 1));
-                put16(d, 0x00FF);
-                put32(d, 0);
-                put32(d, 0x000F0100);
+                put16(d, static_cast<std::uint16_t>(r));
+                put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.front().col));
+                put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.back().col + 1));
+                if (kept) {
+                    d.append(*kept, 6, 10);
+                } else {
+                    put16(d, 0x00FF);
+                    put32(d, 0);
+                    put32(d, 0x000F0100);
+                }
                 record(out, rt::kRow, d);
             }
-            for (std::size_t i = b; i < e; ++i) write_cells(out, rows[i].first, rows[i].second);
+            for (std::size_t i = b; i < e; ++i)
+                if (!rows[i].second.empty()) write_cells(out, rows[i].first, rows[i].second);
             b = e;
         }
         std::string w2;
