@@ -59,11 +59,17 @@ TEST(CliUi, StatusAndProgressOnStandardError) {
         bool terminal, quiet;
         std::string expected;
     };
+    const std::vector<std::string> one_step = {"Построение списка номеров...", "Построение списка номеров (строка 3)...",
+                                               "Построение списка номеров... (1992_01)", ""};
+    std::string redrawn;  // each of them redrawn on a terminal
+    for (const auto& status : one_step) redrawn += "\r" + (status.empty() ? "" : utf8(status.c_str())) + "  [1/3]\x1b[K";
     const Case cases[] = {
-        {false, false, utf8("Чтение файла а.xls...") + "\n" + utf8("В: Вопрос? Да") + "\n" + utf8("Ok") + "\n"},
+        {false, false,
+         utf8("Чтение файла а.xls...") + "\n" + utf8("Построение списка номеров...") + "\n" + utf8("В: Вопрос? Да") +
+             "\n" + utf8("Ok") + "\n"},
         {true, false,
          "\r" + utf8("Чтение файла а.xls...") + "\x1b[K" + "\r" + utf8("Чтение файла а.xls...") + "  [0/3]\x1b[K" +
-             "\r" + utf8("Чтение файла а.xls...") + "  [1/3]\x1b[K" +
+             "\r" + utf8("Чтение файла а.xls...") + "  [1/3]\x1b[K" + redrawn +
              "\n" + utf8("В: Вопрос? Да") + "\n" + "\r" + utf8("Ok") + "  [1/3]\x1b[K" + "\n"},
         {true, true, ""},
     };
@@ -74,6 +80,8 @@ TEST(CliUi, StatusAndProgressOnStandardError) {
         ui.set_status("Чтение файла а.xls...");
         ui.progress_setup(Ui::Bar::Global, 0, 3);
         ui.progress_step(Ui::Bar::Global);
+        // Row-by-row statuses of one step and an empty status: one line in a log.
+        for (const auto& status : one_step) ui.set_status(status);
         EXPECT_TRUE(ui.ask_yes_no("В", "Вопрос?"));
         ui.set_status("Ok");
         ui.finish();

@@ -1,5 +1,7 @@
 #include "app/cli/cli_ui.h"
 
+#include <algorithm>
+
 #include "common/cp1251.h"
 
 namespace ogl::cli {
@@ -11,13 +13,30 @@ std::string fraction(int position, int minimum, int maximum) {
     return std::to_string(position - minimum) + "/" + std::to_string(maximum - minimum);
 }
 
+// A status without its particulars: the text before a parenthesis or an
+// ellipsis. "Построение списка номеров (строка 3)..." and "Построение списка
+// номеров... (1992_01)" are one step.
+std::string step_of(const std::string& text) {
+    std::size_t end = std::min(text.find('('), text.find("..."));
+    if (end == std::string::npos) end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '.')) --end;
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 void CliUi::set_status(const std::string& text) {
     status_ = text;
     if (quiet_) return;
-    if (terminal_) redraw(true);
-    else err_ << cp1251::to_utf8(text) << '\n';
+    if (terminal_) {
+        redraw(true);
+        return;
+    }
+    // A log gets a line per step: no empty statuses, no row-by-row repeats.
+    std::string step = step_of(text);
+    if (step.empty() || step == last_step_) return;
+    last_step_ = std::move(step);
+    err_ << cp1251::to_utf8(text) << '\n';
 }
 
 void CliUi::progress_setup(Bar b, int minimum, int maximum) {

@@ -1,6 +1,7 @@
 // The command line's Ui: status texts and progress to standard error (one
-// redrawn line on a terminal, one line per status otherwise, nothing when
-// quiet), files and answers given in advance by the command's options. Texts
+// redrawn line on a terminal, otherwise one line per step: a status that only
+// repeats the previous one with other particulars, or an empty one, is left
+// out; nothing when quiet), files and answers given in advance by the command's options. Texts
 // are shown in UTF-8.
 #pragma once
 
@@ -53,6 +54,7 @@ private:
     Progress global_, local_;
     bool line_open_ = false;
     std::string last_drawn_;
+    std::string last_step_;  // of the last status printed as a line
 };
 
 }  // namespace ogl::cli
