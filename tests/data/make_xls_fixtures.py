@@ -82,5 +82,26 @@ def content_source():
     wb.defined_names.append(DefinedName("vol_1996_01", attr_text="'Содержание'!$A$42:$G$51"))
     wb.save(os.path.join(work, "content.xlsx"))
 
+def formulas_source():
+    # Formulas the engine keeps while their cells keep their values: a number
+    # result, a text result, a column filled down (one shared formula), a
+    # reference to another sheet, a defined name, an array formula.
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Содержание"
+    ws.append(["Число", "Вдвое", "Текст", "Склейка"])
+    for i in range(1, 6):
+        ws.append([i, "=A%d*2" % (i + 1), "строка %d" % i, '=C%d&" и всё"' % (i + 1)])
+    ws["F1"] = "=SUM(числа)"
+    ws["F2"] = "=Итоги!A1+1"
+    ws["F3"] = "=SUM(A2:A6*2)"
+    ws.formula_attributes["F3"] = {"t": "array", "ref": "F3"}
+    ws2 = wb.create_sheet("Итоги")
+    ws2["A1"] = 100
+    ws2["A2"] = "=COUNTA(Содержание!A:A)"
+    wb.defined_names.append(DefinedName("числа", attr_text="Содержание!$A$2:$A$6"))
+    wb.save(os.path.join(work, "formulas.xlsx"))
+
 lo_source()
 content_source()
+formulas_source()

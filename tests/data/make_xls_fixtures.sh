@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 /usr/bin/python3 "$here/make_xls_fixtures.py" "$out" "$work"
-for f in lo_values content; do
+for f in lo_values content formulas; do
     soffice -env:UserInstallation=file:///tmp/lo-profile-xls --headless \
         --convert-to xls:"MS Excel 97" --outdir "$work" "$work/$f.xlsx" >/dev/null
     cp "$work/$f.xls" "$out/$f.xls"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -152,6 +153,68 @@ TEST(XlsWrite, RowHeightsAndHiddenRowsAreKept) {
     EXPECT_EQ(again->to_bytes(), book.to_bytes());
 }
 
+// A block of one number, to write into a cell.
+wb::Block one_value(double v) {
+    wb::Block b(1, 1);
+    b.set_number(1, 1, v);
+    return b;
+}
+
+// The formulas of a sheet as kept after reading: "row,col" (0-based) with the
+// FORMULA data from its tokens on, and the group records by their cell.
+std::map<std::string, std::string> kept_formulas(const Book& book, const std::string& sheet) {
+    std::map<std::string, std::string> out;
+    const auto* st = dynamic_cast<const xls::SheetState*>(book.find_sheet(sheet)->format_state.get());
+    if (!st) return out;
+    for (const auto& [at, f] : st->formulas)
+        out[std::to_string(at.first) + "," + std::to_string(at.second)] = f.data.substr(20);
+    for (const auto& [at, g] : st->formula_groups)
+        out["group " + std::to_string(at.first) + "," + std::to_string(at.second)] = g.data;
+    return out;
+}
+
+// Cells of formulas.xls (0-based row,col): B2:B6 one shared formula "=A2*2",
+// D2:D6 another with text results, F1 "=SUM(числа)" with a defined name, F2
+// "=Итоги!A1+1" on another sheet, F3 an array formula; Итоги!A2 "=COUNTA(...)".
+// Saving keeps a formula while its cell keeps the value it was read with; a
+// shared or array formula goes back only whole.
+TEST(XlsWrite, FormulasOfUnchangedCellsAreKept) {
+    const std::vector<std::string> b_group = {"1,1", "2,1", "3,1", "4,1", "5,1", "group 1,1"};
+    const std::vector<std::string> d_group = {"1,3", "2,3", "3,3", "4,3", "5,3", "group 1,3"};
+    struct Case {
+        const char* what;
+        std::function<void(Book&)> change;
+        std::vector<std::string> gone;  // kept formulas written as values
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Book&) {}, {}},
+        {"another cell changed", [](Book& b) { b.worksheet("Содержание").write(2, 1, one_value(50)); }, {}},
+        {"a cell of a shared formula overwritten",
+         [](Book& b) { b.worksheet("Содержание").write(4, 2, one_value(99)); }, b_group},
+        {"the first cell of a shared formula overwritten",
+         [](Book& b) { b.worksheet("Содержание").write(2, 4, one_value(1)); }, d_group},
+        {"a formula's cell cleared", [](Book& b) { b.find_sheet("Содержание")->set_value(1, 6, wb::Value()); }, {"0,5"}},
+        {"the array formula overwritten",
+         [](Book& b) { b.worksheet("Содержание").write(3, 6, one_value(7)); }, {"2,5", "group 2,5"}},
+        {"the name it uses deleted", [](Book& b) { b.delete_name("числа"); }, {"0,5"}},
+    };
+    auto original = open_book(fixture("formulas.xls"));
+    const auto before = kept_formulas(*original, "Содержание");
+    ASSERT_EQ(before.size(), 16u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto book = open_book(fixture("formulas.xls"));
+        c.change(*book);
+        auto again = reload(*book);
+        auto want = before;
+        for (const auto& key : c.gone) want.erase(key);
+        EXPECT_EQ(kept_formulas(*again, "Содержание"), want);
+        EXPECT_EQ(kept_formulas(*again, "Итоги").size(), 1u);
+        EXPECT_EQ(first_difference(dump(*again, false), dump(*book, false)), "");
+        EXPECT_EQ(again->to_bytes(), book->to_bytes());
+    }
+}
+
 TEST(XlsWrite, RefusesWhatAnXlsFileCannotHold) {
     struct Case {
         const char* what;
@@ -268,6 +331,30 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
         EXPECT_NEAR(column_width(*theirs->find_sheet("Содержание"), col),
                     column_width(*ours->find_sheet("Содержание"), col), 4) << "column " << col;
     }
+    fs::remove_all(dir);
+    fs::remove_all("/tmp/lo-profile-xls-test-" + std::to_string(getpid()));
+}
+
+// The kept formulas as a spreadsheet application reads them: it calculates
+// them again on opening (A2 changed from 1 to 50) and keeps them as formulas.
+// (Its own .xls export leaves out the text results of formulas it has not
+// calculated, so those are not compared.)
+TEST(XlsWrite, LibreOfficeCalculatesKeptFormulas) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("ogl-xls-formulas-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "lo");
+    auto book = open_book(fixture("formulas.xls"));
+    book->worksheet("Содержание").write(2, 1, one_value(50));
+    book->save_as(dir / "formulas.xls", FileFormat::Xls);
+    ASSERT_TRUE(libreoffice_convert({dir / "formulas.xls"}, dir / "lo"));
+    auto theirs = open_book(dir / "lo" / "formulas.xls");
+    const Sheet& s = *theirs->find_sheet("Содержание");
+    EXPECT_EQ(s.cell(2, 2)->value, wb::Value::number(100));  // =A2*2
+    EXPECT_EQ(s.cell(1, 6)->value, wb::Value::number(64));   // =SUM(числа)
+    EXPECT_EQ(s.cell(2, 6)->value, wb::Value::number(101));  // =Итоги!A1+1
+    const auto formulas = kept_formulas(*theirs, "Содержание");
+    for (const char* cell : {"1,1", "5,1", "1,3", "0,5", "1,5", "2,5"}) EXPECT_TRUE(formulas.count(cell)) << cell;
     fs::remove_all(dir);
     fs::remove_all("/tmp/lo-profile-xls-test-" + std::to_string(getpid()));
 }

@@ -46,6 +46,9 @@ constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kMulBlank = 0x00BE;
 constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kString = 0x0207;
+constexpr std::uint16_t kShrFmla = 0x04BC;
+constexpr std::uint16_t kArray = 0x0221;
+constexpr std::uint16_t kTable = 0x0236;
 constexpr std::uint16_t kDefColWidth = 0x0055;
 constexpr std::uint16_t kColInfo = 0x007D;
 constexpr std::uint16_t kStandardWidth = 0x0099;
@@ -95,6 +98,18 @@ struct BookState : FormatState {
     std::vector<std::string> name_keys;   // NAME records in file order: upper-cased "sheet!name"
 };
 
+// A cell formula as the file had it, written back while the cell keeps the
+// value it was read with.
+struct KeptFormula {
+    wb::Value value;          // the cell's value when read
+    std::string data;         // the FORMULA record's data
+    std::string string_data;  // the STRING record after it, for a text result
+    // For a cell of a shared, array or table formula: the 0-based cell whose
+    // FORMULA carries the group's record; -1 otherwise.
+    int anchor_row = -1;
+    int anchor_col = -1;
+};
+
 // The sheet-level state: column widths, page setup, window settings.
 struct SheetState : FormatState {
     std::uint8_t visibility = 0;          // 0 visible, 1 hidden, 2 very hidden
@@ -108,6 +123,10 @@ struct SheetState : FormatState {
     // level or format of their own, by 0-based row. A row keeps them where it
     // stands, whatever cells a sort or a clear moves there.
     std::map<int, std::string> rows;
+    // Cell formulas by 0-based (row, column), and the records of shared,
+    // array and table formulas by the 0-based cell whose FORMULA they follow.
+    std::map<std::pair<int, int>, KeptFormula> formulas;
+    std::map<std::pair<int, int>, RawRecord> formula_groups;
 };
 
 // Reads the "Workbook" stream into an empty book. Throws SheetError.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
@@ -365,6 +366,27 @@ private:
         std::int16_t last = 0;
     };
 
+    // A FORMULA record to keep with the value its cell was read with: one whose
+    // tokens are all known, or a cell of a shared, array or table formula.
+    static std::optional<KeptFormula> keep_formula(std::string_view d) {
+        if (d.size() < 22) return std::nullopt;
+        const std::size_t cce = le16(d, 20);
+        if (22 + cce > d.size() || cce == 0) return std::nullopt;
+        const std::string_view rgce = d.substr(22, cce);
+        KeptFormula k;
+        const unsigned char first = static_cast<unsigned char>(rgce[0]);
+        if ((first == 0x01 || first == 0x02) && cce == 5) {
+            k.anchor_row = static_cast<int>(le16(rgce, 1));
+            k.anchor_col = static_cast<int>(le16(rgce, 3));
+        } else {
+            bool external = false;
+            if (!walk_tokens(rgce, [&](std::size_t, unsigned char ptg) { external |= ptg == 0x39; })) return std::nullopt;
+            if (external) return std::nullopt;  // names of other files or add-ins are not kept
+        }
+        k.data = std::string(d);
+        return k;
+    }
+
     void read_sheet(const SheetEntry& e, std::size_t pos) {
         Record r = read_record(s_, pos);
         const std::string_view bof = r.data();
@@ -378,6 +400,8 @@ private:
         bool pending = false;     // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
+        KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
+        std::pair<int, int> last_formula_at{-1, -1};
         auto put = [&](unsigned row, unsigned col, std::uint32_t xf, wb::Value v) {
             if (col >= 256) fail("sheet \"" + e.name + "\": a cell past column 256");
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, Cell{std::move(v), xf});
@@ -465,6 +489,7 @@ private:
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const std::string b = c.bytes(8);
                     pending = false;
+                    last_formula = nullptr;
                     if (static_cast<unsigned char>(b[6]) == 0xFF && static_cast<unsigned char>(b[7]) == 0xFF) {
                         const unsigned char kind = static_cast<unsigned char>(b[0]);
                         const unsigned char v = static_cast<unsigned char>(b[2]);
@@ -486,6 +511,14 @@ private:
                         std::memcpy(&v, b.data(), 8);
                         put(row, col, xf, std::isfinite(v) ? wb::Value::number(v) : wb::Value::text("#NUM!"));
                     }
+                    if (r.parts.size() == 1) {
+                        if (auto kept = keep_formula(d)) {
+                            // A text result comes with the STRING record next.
+                            if (!pending) kept->value = sheet.cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1)->value;
+                            last_formula_at = {static_cast<int>(row), static_cast<int>(col)};
+                            last_formula = &(state->formulas[last_formula_at] = std::move(*kept));
+                        }
+                    }
                     break;
                 }
                 case rt::kString:
@@ -493,7 +526,23 @@ private:
                         put(static_cast<unsigned>(pending_row), static_cast<unsigned>(pending_col), pending_xf,
                             wb::Value::text(text(c.xl_string())));
                         pending = false;
+                        if (last_formula) {
+                            if (r.parts.size() == 1) {
+                                last_formula->string_data = std::string(d);
+                                last_formula->value =
+                                    sheet.cell(last_formula_at.first + 1, last_formula_at.second + 1)->value;
+                            } else {
+                                state->formulas.erase(last_formula_at);
+                            }
+                            last_formula = nullptr;
+                        }
                     }
+                    break;
+                case rt::kShrFmla:
+                case rt::kArray:
+                case rt::kTable:
+                    if (last_formula && r.parts.size() == 1)
+                        state->formula_groups[last_formula_at] = RawRecord{r.type, std::string(d)};
                     break;
                 case rt::kRow:
                     // Outline level, collapsed, hidden, custom height or a

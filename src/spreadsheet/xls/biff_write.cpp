@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
@@ -234,7 +235,9 @@ public:
             st && st->visibility != 0)
             active_ = 0;
 
-        // Sheets first: the shared string table gets their texts.
+        // The names first, so that kept cell formulas can be pointed at them,
+        // then the sheets: the shared string table gets their texts.
+        plan_names();
         std::vector<std::string> sheets;
         for (int i = 0; i < nsheets; ++i) sheets.push_back(sheet_stream(*book_.sheets()[static_cast<std::size_t>(i)], i));
 
@@ -380,8 +383,10 @@ private:
         return d + rgce;
     }
 
-    void write_names(std::string& g) {
-        std::vector<NameOut> names;
+    // The NAME records to write and the reference entries they and the kept
+    // formulas use.
+    void plan_names() {
+        std::vector<NameOut>& names = names_;
         std::vector<const KeptName*> raws;
         if (state_) {
             // The file's reference entries keep their places, so that kept
@@ -436,25 +441,41 @@ private:
             names.push_back({cp1251::upper("!" + n.name), range_name(n.name, *r), false});
         }
         // Name tokens in kept formulas count NAME records: renumber them.
-        std::map<std::string, std::uint16_t> index;
-        for (std::size_t i = 0; i < names.size(); ++i) index.emplace(names[i].key, static_cast<std::uint16_t>(i + 1));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            name_index_.emplace(names[i].key, static_cast<std::uint16_t>(i + 1));
         for (auto& n : names) {
             if (!n.raw || !state_ || n.data.size() < 15) continue;
             const std::size_t cch = static_cast<unsigned char>(n.data[3]);
             const std::size_t cce = get16(n.data, 4);
             const std::size_t start = 15 + cch * ((n.data[14] & 1) ? 2 : 1);
             if (start + cce > n.data.size()) continue;
-            std::string& d = n.data;
-            walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char ptg) {
-                if (ptg != 0x23) return;
-                const std::size_t at = start + op;
-                const std::uint16_t old = get16(d, at);
-                if (old == 0 || old > state_->name_keys.size()) return;
-                auto it = index.find(state_->name_keys[old - 1]);
-                if (it != index.end()) set16(d, at, it->second);
-            });
+            renumber_names(n.data, start, cce);
         }
-        if (names.empty()) return;
+    }
+
+    // Points the name tokens of a kept formula (rgce at `start`, `cce` bytes
+    // of `d`) at the names' new places; false when a name is gone or a token
+    // is not known.
+    bool renumber_names(std::string& d, std::size_t start, std::size_t cce) const {
+        bool whole = true;
+        const bool known = walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char ptg) {
+            if (ptg != 0x23) return;
+            const std::size_t at = start + op;
+            const std::uint16_t old = get16(d, at);
+            auto it = old == 0 || old > state_->name_keys.size() ? name_index_.end()
+                                                                  : name_index_.find(state_->name_keys[old - 1]);
+            if (it == name_index_.end()) {
+                whole = false;
+                return;
+            }
+            set16(d, at, it->second);
+        });
+        return known && whole;
+    }
+
+    void write_names(std::string& g) {
+        const std::vector<NameOut>& names = names_;
+        if (names.empty() && (xtis_.empty() || !formulas_kept_)) return;
         std::string sup;
         put16(sup, static_cast<std::uint16_t>(book_.sheets().size()));
         put16(sup, 0x0401);
@@ -487,6 +508,7 @@ private:
                 }
             }
         }
+        plan_formulas(sheet, st);
         // The cells to write, row by row.
         struct Out {
             int col;
@@ -499,7 +521,9 @@ private:
             std::vector<Out> cells;
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
-                if (cell.value.is_empty() && xf_of(cell) == default_xf_) continue;
+                if (cell.value.is_empty() && xf_of(cell) == default_xf_ &&
+                    !formulas_.count({r - 1, static_cast<int>(c)}))
+                    continue;
                 if (r > 65536 || c >= 256)
                     refuse("sheet \"" + sheet.name() + "\" has a cell at " + wb::cell_address(r, static_cast<int>(c) + 1) +
                            ", beyond the 65536 rows and 256 columns of an .xls sheet");
@@ -575,12 +599,81 @@ private:
         return out;
     }
 
+    // The kept formulas of a sheet to write back (formulas_, group_records_):
+    // those whose cells still hold the values they were read with and whose
+    // names are all still there. A shared, array or table formula goes back
+    // only with every cell of its group.
+    void plan_formulas(const Sheet& sheet, const SheetState* st) {
+        formulas_.clear();
+        group_records_.clear();
+        string_records_.clear();
+        if (!st) return;
+        std::set<std::pair<int, int>> broken;  // groups by their anchor
+        for (const auto& [at, f] : st->formulas) {
+            const Cell* cell = sheet.cell(at.first + 1, at.second + 1);
+            std::string d = f.data;
+            const bool grouped = f.anchor_row >= 0;
+            bool ok = at.first < 65536 && at.second < 256 && cell && cell->value == f.value;
+            if (ok && !grouped) ok = renumber_names(d, 22, get16(d, 20));
+            if (!ok) {
+                if (grouped) broken.insert({f.anchor_row, f.anchor_col});
+                continue;
+            }
+            formulas_[at] = std::move(d);
+            if (!f.string_data.empty()) string_records_[at] = &f.string_data;
+        }
+        for (const auto& [at, rec] : st->formula_groups) {
+            RawRecord r = rec;
+            const std::size_t start = r.type == rt::kShrFmla ? 10 : r.type == rt::kArray ? 14 : 0;
+            bool ok = formulas_.count(at) != 0;
+            if (ok && start != 0)
+                ok = r.data.size() >= start && start + get16(r.data, start - 2) <= r.data.size() &&
+                     renumber_names(r.data, start, get16(r.data, start - 2));
+            if (ok) group_records_[at] = std::move(r);
+            else broken.insert(at);
+        }
+        for (auto it = formulas_.begin(); it != formulas_.end();) {
+            const KeptFormula& f = st->formulas.at(it->first);
+            const std::pair<int, int> anchor{f.anchor_row, f.anchor_col};
+            if (f.anchor_row >= 0 && (broken.count(anchor) || !group_records_.count(anchor))) {
+                string_records_.erase(it->first);
+                it = formulas_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = group_records_.begin(); it != group_records_.end();)
+            it = formulas_.count(it->first) ? std::next(it) : group_records_.erase(it);
+        if (!formulas_.empty()) formulas_kept_ = true;
+    }
+
+    // A kept formula's records: FORMULA, its group's record, its text result.
+    bool write_formula(std::string& out, int row, int col, const Cell& c) {
+        auto it = formulas_.find({row, col});
+        if (it == formulas_.end()) return false;
+        std::string d = it->second;
+        set16(d, 0, static_cast<std::uint16_t>(row));
+        set16(d, 2, static_cast<std::uint16_t>(col));
+        set16(d, 4, xf_of(c));
+        // Its result is the one last calculated: calculate again on opening,
+        // since the cells it reads may have changed.
+        set16(d, 14, static_cast<std::uint16_t>(get16(d, 14) | 0x0001));
+        record(out, rt::kFormula, d);
+        if (auto g = group_records_.find({row, col}); g != group_records_.end()) record(out, g->second.type, g->second.data);
+        if (auto t = string_records_.find({row, col}); t != string_records_.end()) record(out, rt::kString, *t->second);
+        return true;
+    }
+
     template <class Cells>
     void write_cells(std::string& out, int row, const Cells& cells) {
         std::size_t i = 0;
         while (i < cells.size()) {
             const Cell& c = *cells[i].cell;
             const int col = cells[i].col;
+            if (write_formula(out, row, col, c)) {
+                ++i;
+                continue;
+            }
             std::string d;
             put16(d, static_cast<std::uint16_t>(row));
             put16(d, static_cast<std::uint16_t>(col));
@@ -591,7 +684,8 @@ private:
                 std::vector<std::pair<std::uint16_t, std::uint32_t>> run{{xf_of(c), rk}};
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
-                       cells[j].cell->value.is_number() && rk_encode(cells[j].cell->value.number_value(), next_rk)) {
+                       !formulas_.count({row, cells[j].col}) && cells[j].cell->value.is_number() &&
+                       rk_encode(cells[j].cell->value.number_value(), next_rk)) {
                     run.emplace_back(xf_of(*cells[j].cell), next_rk);
                     ++j;
                 }
@@ -640,6 +734,13 @@ private:
     std::uint16_t default_xf_ = 15;
     int active_ = 0;
     std::vector<Xti> xtis_;
+    std::vector<NameOut> names_;
+    std::map<std::string, std::uint16_t> name_index_;  // NAME key -> its 1-based place
+    bool formulas_kept_ = false;                       // a cell formula is written back
+    // The kept formulas of the sheet being written, by 0-based (row, column).
+    std::map<std::pair<int, int>, std::string> formulas_;
+    std::map<std::pair<int, int>, RawRecord> group_records_;
+    std::map<std::pair<int, int>, const std::string*> string_records_;
     SstWriter sst_;
 };
 
