@@ -276,7 +276,7 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
                 name == "xl/_rels/workbook.xml.rels")
                 continue;
             if (name == "xl/calcChain.xml") {
-                EXPECT_EQ(new_parts.count(name), 0u) << "formulas are gone, so is their chain";
+                EXPECT_EQ(new_parts.count(name), 0u) << "the chain is left for the applications to rebuild";
                 continue;
             }
             ASSERT_EQ(new_parts.count(name), 1u) << name;

@@ -3,8 +3,10 @@
 // part names and the escapes of spreadsheet texts.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,27 @@ struct BookState : FormatState {
     std::vector<KeptName> kept_names;
 };
 
+// A cell's formula as the file had it, written back while the cell keeps
+// the value (and format) it was read with.
+struct KeptFormula {
+    std::string element;          // the <f> element, serialized
+    std::string cell_attributes;  // other attributes of its <c> than r, s and t (cm, vm...), serialized
+    std::string result_type;      // the t of its <c>: "" for a number, "str", "b", "e"...
+    std::string cached;           // the text of its <v>, UTF-8
+    wb::Value value;              // the cell as read
+    std::uint32_t style = 0;
+    int group = -1;               // index in SheetState::formula_groups; -1 for a formula of its own cell
+};
+
+// Cells whose formulas are kept or written as values together: the cells of
+// a shared formula, or an array or data-table formula with the cells of its
+// range (these hold only results, so their contents are kept as a digest).
+struct FormulaGroup {
+    bool whole = true;              // false: the file's group is incomplete or overlaps another
+    std::optional<wb::Range> area;  // the range an array or data-table formula fills
+    std::uint64_t digest = 0;       // area_digest of that range as read
+};
+
 // A worksheet of that package.
 struct SheetState : FormatState {
     std::string part;      // "xl/worksheets/sheet1.xml"
@@ -38,6 +61,9 @@ struct SheetState : FormatState {
     // Attributes of <row> elements other than r and spans (height, hidden,
     // style...), serialized, by row number.
     std::map<int, std::string> row_attributes;
+    // Formulas by (row, column), and the groups some of them form.
+    std::map<std::pair<int, int>, KeptFormula> formulas;
+    std::vector<FormulaGroup> formula_groups;
 };
 
 struct Relationship {
@@ -81,6 +107,9 @@ std::string decode_escapes(std::string_view utf8);
 std::string encode_escapes(std::string_view utf8);
 // XML text and attribute escaping.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
+
+// A digest of the values and formats of a range's cells.
+std::uint64_t area_digest(const Sheet& sheet, const wb::Range& area);
 
 // Case-insensitive ASCII comparison of part names.
 bool same_part(std::string_view a, std::string_view b);

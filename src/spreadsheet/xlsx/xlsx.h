@@ -13,7 +13,8 @@ bool looks_like(const std::string& bytes);
 void load(Book& book, const std::string& bytes);
 // The file's bytes for a book: for a book that came from a file, only the cell
 // data of the sheets and the defined names are rewritten, every other part
-// kept as it was; a new book gets a minimal valid package.
+// kept as it was, and a cell still holding the value it was read with keeps
+// its formula; a new book gets a minimal valid package.
 std::string save(const Book& book);
 
 }  // namespace ogl::sheet::xlsx

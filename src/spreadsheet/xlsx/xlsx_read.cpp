@@ -1,9 +1,12 @@
 // Reading an .xlsx package into a Book: every worksheet in workbook order,
 // shared and inline strings, numbers, booleans, cached formula values and
-// the workbook's defined names.
+// the workbook's defined names. The formulas themselves stay in the sheets'
+// SheetState, to be written back while their cells are unchanged.
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <new>
+#include <optional>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xlsx/package.h"
@@ -76,6 +79,132 @@ std::string serialize_attributes(const pugi::xml_node& node, std::initializer_li
     return out;
 }
 
+// Gathers the formulas of a sheet while its cells are read, and settles
+// their groups once every cell is in.
+class FormulaReader {
+public:
+    FormulaReader(SheetState& state, std::string prefix, long long& slots)
+        : state_(state), prefix_(std::move(prefix)), slots_(slots) {}
+
+    // A cell read at (row, col) with its <c> element: a later cell of the
+    // same address replaces what an earlier one left.
+    void cell(int row, int col, const pugi::xml_node& c, std::string_view type, const std::string& where) {
+        const std::pair<int, int> at{row, col};
+        if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
+            broken(old->second.group);
+            state_.formulas.erase(old);
+        }
+        pugi::xml_node f = child(c, "f");
+        if (!f) return;
+        KeptFormula kept;
+        kept.result_type = std::string(type);
+        if (const pugi::xml_node v = child(c, "v")) kept.cached = v.child_value();
+        kept.cell_attributes = serialize_attributes(c, {"r", "s", "t"});
+        const std::string_view kind = f.attribute("t").value();
+        if (kind == "shared") {
+            auto [it, added] = shared_.try_emplace(f.attribute("si").value(), 0);
+            if (added) it->second = new_group();
+            kept.group = it->second;
+            if (f.attribute("ref")) ++masters_[it->second];
+        } else if (kind == "array" || kind == "dataTable") {
+            kept.group = new_group();
+            FormulaGroup& g = state_.formula_groups.back();
+            g.area = area_of(f.attribute("ref").value());
+            // The formula stands in the first cell of the range it fills.
+            if (!g.area || g.area->first_row != row || g.area->first_col != col) g.whole = false;
+        }
+        // The element is written back inside <c> elements of the sheetData's prefix.
+        if (prefix_of(f) != prefix_) f.set_name((prefix_ + "f").c_str());
+        kept.element = serialize_element(f);
+        slots_ += static_cast<long long>(
+            (sizeof(KeptFormula) + 64 + kept.element.size() + kept.cell_attributes.size() + kept.cached.size()) / 56 +
+            1);
+        if (slots_ > kMaxCellSlots) throw SheetError(where + ": в книге слишком много ячеек");
+        state_.formulas.emplace(at, std::move(kept));
+    }
+
+    // Once the sheet is read: the values the formula cells were read with,
+    // and which groups can be kept whole.
+    void finish(const Sheet& sheet) {
+        auto& formulas = state_.formulas;
+        for (auto& [at, kept] : formulas) {
+            if (const Cell* cell = sheet.cell(at.first, at.second)) {
+                kept.value = cell->value;
+                kept.style = cell->style;
+            }
+        }
+        for (const auto& [group, count] : masters_)
+            if (count != 1) broken(group);
+        for (const auto& [si, group] : shared_)
+            if (!masters_.count(group)) broken(group);
+        // The range of an array or data-table formula holds its results and
+        // nothing else; a range too large to follow is written as values.
+        long long budget = kMaxCellSlots;
+        const int last_formula_row = formulas.empty() ? 0 : formulas.rbegin()->first.first;
+        for (std::size_t g = 0; g < state_.formula_groups.size(); ++g) {
+            FormulaGroup& group = state_.formula_groups[g];
+            if (!group.area) continue;
+            const wb::Range& area = *group.area;
+            budget -= static_cast<long long>(area.row_count()) * area.col_count();
+            if (budget < 0) group.whole = false;
+            if (!group.whole) continue;
+            const int last_row = std::min(area.last_row, last_formula_row);
+            for (int r = area.first_row; r <= last_row; ++r) {
+                for (auto it = formulas.lower_bound({r, area.first_col});
+                     it != formulas.end() && it->first.first == r && it->first.second <= area.last_col;) {
+                    if (it->second.group == static_cast<int>(g)) {
+                        ++it;
+                        continue;
+                    }
+                    group.whole = false;
+                    if (it->second.group >= 0) {
+                        broken(it->second.group);
+                        ++it;
+                    } else {
+                        it = formulas.erase(it);
+                    }
+                }
+            }
+            group.digest = area_digest(sheet, area);
+        }
+    }
+
+private:
+    int new_group() {
+        state_.formula_groups.emplace_back();
+        slots_ += 1;
+        return static_cast<int>(state_.formula_groups.size()) - 1;
+    }
+    void broken(int group) {
+        if (group >= 0) state_.formula_groups[static_cast<std::size_t>(group)].whole = false;
+    }
+    static std::optional<wb::Range> area_of(std::string_view ref) {
+        try {
+            const auto colon = ref.find(':');
+            const auto first = wb::parse_cell_address(ref.substr(0, colon));
+            const auto last = colon == std::string_view::npos ? first : wb::parse_cell_address(ref.substr(colon + 1));
+            if (last.first < first.first || last.second < first.second) return std::nullopt;
+            return wb::Range{{}, first.first, first.second, last.first, last.second};
+        } catch (const SheetError&) {
+            return std::nullopt;
+        }
+    }
+    static std::string serialize_element(const pugi::xml_node& node) {
+        struct Writer : pugi::xml_writer {
+            std::string out;
+            void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+        } w;
+        node.print(w, "", pugi::format_raw, pugi::encoding_utf8);
+        return std::move(w.out);
+    }
+
+    SheetState& state_;
+    std::string prefix_;
+    long long& slots_;
+    std::map<std::string, int> shared_;  // si -> group
+    std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
+};
+
 void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<std::string>& strings,
                 long long& slots) {
     pugi::xml_document doc;
@@ -83,6 +212,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
     const pugi::xml_node data = child(doc.document_element(), "sheetData");
     if (!data) throw SheetError("в части " + state.part + " нет данных листа (sheetData)");
     const std::string where = "лист \"" + sheet.name() + "\"";
+    FormulaReader formulas(state, prefix_of(data), slots);
     int row_no = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
@@ -142,6 +272,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 throw SheetError(where + ", ячейка " + addr() + ": неизвестный тип \"" + cp1251::from_utf8(type) +
                                  "\"");
             }
+            formulas.cell(cell_row, col_no, c, type, where);
             if (cell.value.is_empty() && cell.style == 0) continue;
             const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
             if (col_no > have) {
@@ -151,6 +282,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
             sheet.set_cell(cell_row, col_no, std::move(cell));
         }
     }
+    formulas.finish(sheet);
 }
 
 void read_defined_names(Book& book, BookState& state, const pugi::xml_node& names) {

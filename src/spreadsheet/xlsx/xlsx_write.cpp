@@ -1,10 +1,12 @@
 // Writing a Book as an .xlsx package. A book that came from a package gets
 // that package back with only the cell data of its sheets, the shared
 // strings and the defined names rewritten (every other part copied as it
-// was); a new book gets a minimal valid package.
+// was); a cell the program left as it was read keeps its formula. A new book
+// gets a minimal valid package.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -66,70 +68,151 @@ struct Rows {
     std::string dimension = "A1";
 };
 
+// Which of a sheet's formulas go back into the file: a formula whose cell
+// still holds the value and format it was read with, when every other cell
+// of its group is unchanged too. Anything else is written as its value.
+class FormulaPlan {
+public:
+    FormulaPlan(const Sheet& sheet, const SheetState* state) : sheet_(sheet) {
+        if (!state) return;
+        formulas_ = &state->formulas;
+        for (const FormulaGroup& g : state->formula_groups) whole_.push_back(g.whole);
+        for (const auto& [at, kept] : state->formulas)
+            if (kept.group >= 0 && !unchanged(at, kept)) whole_[static_cast<std::size_t>(kept.group)] = false;
+        for (std::size_t g = 0; g < whole_.size(); ++g) {
+            const FormulaGroup& group = state->formula_groups[g];
+            if (whole_[g] && group.area && area_digest(sheet, *group.area) != group.digest) whole_[g] = false;
+        }
+    }
+
+    // The formulas of a row, in column order.
+    using Iterator = std::map<std::pair<int, int>, KeptFormula>::const_iterator;
+    std::pair<Iterator, Iterator> row(int r) const {
+        if (!formulas_) return {};
+        return {formulas_->lower_bound({r, 1}), formulas_->lower_bound({r + 1, 1})};
+    }
+    int last_row() const { return formulas_ && !formulas_->empty() ? formulas_->rbegin()->first.first : 0; }
+
+    bool keeps(const std::pair<int, int>& at, const KeptFormula& kept) const {
+        // A result beyond the numbers the applications hold is written as the #NUM! error.
+        if (kept.value.is_number() && !std::isfinite(kept.value.number_value())) return false;
+        return unchanged(at, kept) && (kept.group < 0 || whole_[static_cast<std::size_t>(kept.group)]);
+    }
+
+private:
+    bool unchanged(const std::pair<int, int>& at, const KeptFormula& kept) const {
+        const Cell* cell = sheet_.cell(at.first, at.second);
+        if (!cell) return kept.value.is_empty() && kept.style == 0;
+        return cell->value == kept.value && cell->style == kept.style;
+    }
+
+    const Sheet& sheet_;
+    const std::map<std::pair<int, int>, KeptFormula>* formulas_ = nullptr;
+    std::vector<bool> whole_;
+};
+
 // The <row> elements of a sheet (with the element prefix p of its part).
 Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& strings, bool styles,
                 const std::string& p) {
     Rows out;
-    int last_row = sheet.stored_rows();
+    const FormulaPlan plan(sheet, state);
+    int last_row = std::max(sheet.stored_rows(), plan.last_row());
     if (state && !state->row_attributes.empty()) last_row = std::max(last_row, state->row_attributes.rbegin()->first);
     int min_r = 0, max_r = 0, min_c = 0, max_c = 0;
     std::string cells;
-    for (int r = 1; r <= last_row; ++r) {
-        cells.clear();
-        const std::string row_number = std::to_string(r);
-        if (r <= sheet.stored_rows()) {
-            const auto& row = sheet.stored_row(r);
-            for (std::size_t ci = 0; ci < row.size(); ++ci) {
-                const Cell& cell = row[ci];
-                if (cell.value.is_empty() && (cell.style == 0 || !styles)) continue;
-                const int c = static_cast<int>(ci + 1);
-                if (min_r == 0) min_r = r;
-                max_r = r;
-                min_c = min_c == 0 ? c : std::min(min_c, c);
-                max_c = std::max(max_c, c);
-                cells += '<';
-                cells += p;
-                cells += "c r=\"";
-                cells += wb::column_letters(c);
-                cells += row_number;
-                cells += '"';
-                if (styles && cell.style != 0) {
-                    cells += " s=\"";
-                    cells += std::to_string(cell.style);
-                    cells += '"';
-                }
-                if (cell.value.is_empty()) {
-                    cells += "/>";
-                    continue;
-                }
-                const double d = cell.value.is_number() ? cell.value.number_value() : 0;
-                if (cell.value.is_text())
-                    cells += " t=\"s\"";
-                else if (!std::isfinite(d))
-                    cells += " t=\"e\"";
-                cells += "><";
-                cells += p;
-                cells += "v>";
-                if (cell.value.is_text())
-                    cells += std::to_string(strings.index_of(cell.value.text_value()));
-                else if (std::isfinite(d))
-                    cells += number_text(d);
-                else
-                    cells += "#NUM!";
-                cells += "</";
-                cells += p;
-                cells += "v></";
-                cells += p;
-                cells += "c>";
+    std::string row_number;
+    // One cell; kept is its formula from the file when it goes back with it.
+    auto write_cell = [&](int r, int c, const Cell& cell, const KeptFormula* kept) {
+        if (!kept && cell.value.is_empty() && (cell.style == 0 || !styles)) return;
+        if (min_r == 0) min_r = r;
+        max_r = r;
+        min_c = min_c == 0 ? c : std::min(min_c, c);
+        max_c = std::max(max_c, c);
+        cells += '<';
+        cells += p;
+        cells += "c r=\"";
+        cells += wb::column_letters(c);
+        cells += row_number;
+        cells += '"';
+        if (styles && cell.style != 0) {
+            cells += " s=\"";
+            cells += std::to_string(cell.style);
+            cells += '"';
+        }
+        // The type and the text of <v>.
+        std::string_view type;
+        std::string v;
+        if (kept) {
+            // The result as the file had it, but for a text result held as a
+            // shared string or inline: a formula's text result is written as
+            // spreadsheet applications write it, inline in <v>.
+            if (kept->result_type == "s" || kept->result_type == "inlineStr") {
+                type = "str";
+                append_escaped(v, encode_escapes(cp1251::to_utf8(cell.value.text_value())), false);
+            } else {
+                if (kept->result_type != "n") type = kept->result_type;
+                append_escaped(v, kept->cached, false);
+            }
+        } else if (cell.value.is_text()) {
+            type = "s";
+            v = std::to_string(strings.index_of(cell.value.text_value()));
+        } else if (cell.value.is_number()) {
+            const double d = cell.value.number_value();
+            if (std::isfinite(d)) {
+                v = number_text(d);
+            } else {
+                type = "e";
+                v = "#NUM!";
             }
         }
+        if (!type.empty()) {
+            cells += " t=\"";
+            cells += type;
+            cells += '"';
+        }
+        if (kept) cells += kept->cell_attributes;
+        if (!kept && cell.value.is_empty()) {
+            cells += "/>";
+            return;
+        }
+        cells += '>';
+        if (kept) cells += kept->element;
+        if (!cell.value.is_empty()) {
+            cells += '<';
+            cells += p;
+            cells += "v>";
+            cells += v;
+            cells += "</";
+            cells += p;
+            cells += "v>";
+        }
+        cells += "</";
+        cells += p;
+        cells += "c>";
+    };
+    const Cell no_cell;
+    for (int r = 1; r <= last_row; ++r) {
+        cells.clear();
+        row_number = std::to_string(r);
+        auto [f, f_end] = plan.row(r);
+        auto formula_at = [&](int c) -> const KeptFormula* {
+            if (f == f_end || f->first.second != c) return nullptr;
+            const auto here = f++;
+            return plan.keeps(here->first, here->second) ? &here->second : nullptr;
+        };
+        const int stored = r <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(r).size()) : 0;
+        for (int c = 1; c <= stored; ++c)
+            write_cell(r, c, sheet.stored_row(r)[static_cast<std::size_t>(c - 1)], formula_at(c));
+        // Formulas of cells past the stored ones (never calculated, so empty).
+        for (; f != f_end; ++f)
+            if (plan.keeps(f->first, f->second)) write_cell(r, f->first.second, no_cell, &f->second);
         const std::string* attrs = nullptr;
         if (state) {
             auto it = state->row_attributes.find(r);
             if (it != state->row_attributes.end()) attrs = &it->second;
         }
         if (cells.empty() && !attrs) continue;
-        out.xml += "<" + p + "row r=\"" + std::to_string(r) + "\"";
+        out.xml += "<" + p + "row r=\"" + row_number + "\"";
         if (attrs) out.xml += *attrs;
         if (cells.empty()) {
             out.xml += "/>";
@@ -382,8 +465,10 @@ std::string save_over(const Book& book, const BookState& state) {
     std::set<std::string> used_parts;
     for (const auto& name : zin.names()) used_parts.insert(cp1251::lower(name));
 
-    // Formulas are not kept (cells hold their values), so the calculation
-    // chain goes, with its relationship and content type.
+    // The calculation chain lists the cells holding formulas; a formula
+    // written as its value would leave it naming a cell without one, so the
+    // chain goes, with its relationship and content type, and the
+    // applications build it anew.
     for (pugi::xml_node r = rels_root.first_child(); r;) {
         pugi::xml_node next = r.next_sibling();
         Relationship rel;
