@@ -223,6 +223,8 @@ TEST(XlsxFormulas, KeptWhileEveryCellOfThemKeepsItsValue) {
 
         auto again = sheet::load_book("saved.xlsx", saved);
         expect_same_values(again->worksheet("Формулы").read_used(), ws.read_used());
+        // Results last calculated may be stale: calculated again on opening.
+        EXPECT_NE(part_of(saved, "xl/workbook.xml").find("fullCalcOnLoad=\"1\""), std::string::npos);
     }
 }
 

@@ -302,6 +302,22 @@ std::string name_formula(const Book& book, const Name& n) {
     return cp1251::to_utf8(a1);
 }
 
+// Sets fullCalcOnLoad on the workbook's <calcPr>, adding the element in its
+// place when the file has none.
+void calculate_on_load(pugi::xml_node root) {
+    pugi::xml_node calc = child(root, "calcPr");
+    if (!calc) {
+        pugi::xml_node after;
+        for (const char* ln : {"sheets", "functionGroups", "externalReferences", "definedNames"})
+            if (pugi::xml_node n = child(root, ln)) after = n;
+        const std::string name = prefix_of(root) + "calcPr";
+        calc = after ? root.insert_child_after(name.c_str(), after) : root.append_child(name.c_str());
+    }
+    pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
+    if (!full) full = calc.append_attribute("fullCalcOnLoad");
+    full.set_value("1");
+}
+
 // Fills <definedNames> (creating or removing it) with the kept names and the book's.
 void write_defined_names(pugi::xml_node root, const Book& book, const std::vector<KeptName>& kept) {
     pugi::xml_node old = child(root, "definedNames");
@@ -536,6 +552,13 @@ std::string save_over(const Book& book, const BookState& state) {
     }
 
     write_defined_names(wb_root, book, state.kept_names);
+    // Kept formulas carry the results last calculated, and the cells they
+    // read may have changed: the applications calculate all again on opening.
+    if (std::any_of(book.sheets().begin(), book.sheets().end(), [](const auto& sheet) {
+            const auto* st = dynamic_cast<const SheetState*>(sheet->format_state.get());
+            return st && !st->formulas.empty();
+        }))
+        calculate_on_load(wb_root);
     replaced.emplace_back(wb_part, serialize(workbook));
 
     // Shared strings.
