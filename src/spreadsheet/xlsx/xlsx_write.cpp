@@ -194,7 +194,10 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
     for (int r = 1; r <= last_row; ++r) {
         cells.clear();
         row_number = std::to_string(r);
-        auto [f, f_end] = plan.row(r);
+        // Not a structured binding: a lambda captures these below.
+        const auto row_formulas = plan.row(r);
+        auto f = row_formulas.first;
+        const auto f_end = row_formulas.second;
         auto formula_at = [&](int c) -> const KeptFormula* {
             if (f == f_end || f->first.second != c) return nullptr;
             const auto here = f++;
