@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli/commands.h"
+#include "run_cli.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
@@ -21,21 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string err;  // UTF-8
-};
-
-Result run_cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "oglavlenie-cli");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = cli::run(static_cast<int>(argv.size()), argv.data(), out, err, false);
-    return {status, err.str()};
-}
-
-std::string utf8(const char* cp1251_text) { return cp1251::to_utf8(cp1251_text); }
+using Result = test::CliResult;
+using test::run_cli;
+using test::utf8;
 
 const std::vector<std::string> kHeader = {"Рубрика", "Автор", "Название", "Стр.", "Связь",
                                           "Номер",   "Год",   "Ответственный"};

@@ -13,6 +13,7 @@
 
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "temp_dir.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -146,17 +147,7 @@ void put(wb::Worksheet& ws, const char* address, Value v) {
     ws.write(row, col, b);
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "ogl-xlsxf-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using ogl::test::TempDir;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "temp_dir.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -24,22 +25,7 @@ namespace {
 
 fs::path fixture(const std::string& name) { return fs::path(OGL_TEST_DATA) / "xlsx" / name; }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "ogl-xlsx-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path copy_of(const fs::path& from) const {
-        const fs::path to = path / from.filename();
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-        return to;
-    }
-};
+using ogl::test::TempDir;
 
 std::map<std::string, std::string> parts_of(const std::string& bytes) {
     sheet::xlsx::ZipIn zin(std::make_shared<const std::string>(bytes));
