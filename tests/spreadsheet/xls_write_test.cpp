@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/lines.h"
+#include "libreoffice.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cfb.h"
@@ -274,18 +275,14 @@ std::string kept_names(const Book& book, bool skip_filter = false) {
 
 // Converts files with LibreOffice (headless, private profile) into `out_dir`.
 bool libreoffice_convert(const std::vector<fs::path>& files, const fs::path& out_dir) {
-    std::string cmd = "soffice -env:UserInstallation=file:///tmp/lo-profile-xls-test-" + std::to_string(getpid()) +
-                      " --headless --convert-to 'xls:MS Excel 97' --outdir '" + out_dir.string() + "'";
-    for (const auto& f : files) cmd += " '" + f.string() + "'";
-    cmd += " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
+    return test::libreoffice_convert(files, out_dir, "xls:MS Excel 97");
 }
 
 // The contents workbook after the engine adds rows and a name, and a new
 // workbook, both saved by the engine, then opened and saved again by
 // LibreOffice: the same values, names and column widths come back.
 TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
     const fs::path dir = fs::temp_directory_path() / ("ogl-xls-lo-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "lo");
@@ -332,7 +329,6 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
                     column_width(*ours->find_sheet("Содержание"), col), 4) << "column " << col;
     }
     fs::remove_all(dir);
-    fs::remove_all("/tmp/lo-profile-xls-test-" + std::to_string(getpid()));
 }
 
 // The kept formulas as a spreadsheet application reads them: it calculates
@@ -340,7 +336,7 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
 // (Its own .xls export leaves out the text results of formulas it has not
 // calculated, so those are not compared.)
 TEST(XlsWrite, LibreOfficeCalculatesKeptFormulas) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
     const fs::path dir = fs::temp_directory_path() / ("ogl-xls-formulas-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "lo");
@@ -356,7 +352,6 @@ TEST(XlsWrite, LibreOfficeCalculatesKeptFormulas) {
     const auto formulas = kept_formulas(*theirs, "Содержание");
     for (const char* cell : {"1,1", "5,1", "1,3", "0,5", "1,5", "2,5"}) EXPECT_TRUE(formulas.count(cell)) << cell;
     fs::remove_all(dir);
-    fs::remove_all("/tmp/lo-profile-xls-test-" + std::to_string(getpid()));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "libreoffice.h"
 #include "temp_dir.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
@@ -295,7 +296,7 @@ TEST(XlsxFormulas, GroupsTheFileHasBrokenAreWrittenAsValues) {
 // A spreadsheet application opens the saved file with the formulas that were
 // kept and the values of those that were not.
 TEST(XlsxFormulas, ThroughLibreOffice) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    if (!test::libreoffice_installed()) GTEST_SKIP() << "soffice is not installed";
     TempDir dir;
     const fs::path path = dir.path / "formulas.xlsx";
     write_file_atomic(path, package(kFormulas));
@@ -306,11 +307,7 @@ TEST(XlsxFormulas, ThroughLibreOffice) {
     book->save();
 
     const fs::path out = dir.path / "out";
-    fs::create_directories(out);
-    const std::string cmd = "cd '" + dir.path.string() + "' && timeout 120 soffice -env:UserInstallation=file://" +
-                            dir.path.string() + "/profile --headless --convert-to xlsx --outdir '" + out.string() +
-                            "' '" + path.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(test::libreoffice_convert({path}, out, "xlsx"));
     const std::string converted_bytes = read_file(out / path.filename());
     auto converted = sheet::load_book("converted.xlsx", converted_bytes);
     wb::Block want = ws.read_used();

@@ -11,6 +11,7 @@
 
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "libreoffice.h"
 #include "temp_dir.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
@@ -426,7 +427,7 @@ TEST(XlsxSave, NeverOverwritesChangesOfAnotherProgram) {
 // A workbook the engine writes, converted by a real spreadsheet application,
 // has the same values and names, and keeps its column widths and styles.
 TEST(XlsxRoundTrip, ThroughLibreOffice) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "soffice is not installed";
+    if (!test::libreoffice_installed()) GTEST_SKIP() << "soffice is not installed";
     TempDir dir;
     const fs::path path = dir.copy_of(fixture("lo_content.xlsx"));
     auto book = sheet::open_book(path);
@@ -440,11 +441,7 @@ TEST(XlsxRoundTrip, ThroughLibreOffice) {
     book->save();
 
     const fs::path out = dir.path / "out";
-    fs::create_directories(out);
-    const std::string cmd = "cd '" + dir.path.string() + "' && timeout 120 soffice -env:UserInstallation=file://" +
-                            dir.path.string() + "/profile --headless --convert-to xlsx --outdir '" + out.string() +
-                            "' '" + path.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(test::libreoffice_convert({path}, out, "xlsx"));
     auto converted = sheet::open_book(out / path.filename());
 
     EXPECT_EQ(converted->sheet_names(), book->sheet_names());
