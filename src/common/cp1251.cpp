@@ -187,4 +187,6 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+std::string path_text(const std::filesystem::path& path) { return from_utf8(path.string()); }
+
 }  // namespace ogl::cp1251

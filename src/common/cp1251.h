@@ -3,6 +3,7 @@
 // the window, the terminal). A character the code page lacks becomes '?'.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ std::string from_utf8(std::string_view utf8);
 std::string to_utf8(std::string_view text);
 std::string from_utf16(std::u16string_view utf16);
 std::u16string to_utf16(std::string_view text);
+// A path as a Windows-1251 text for a message: the file system's UTF-8 name
+// converted once, where the message is made.
+std::string path_text(const std::filesystem::path& path);
 // Appends the UTF-8 bytes of one code point.
 void append_utf8(std::string& out, char32_t cp);
 // The code point of one byte, and the byte of one code point ('?' when absent;
