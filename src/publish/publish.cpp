@@ -234,8 +234,6 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
                                          "--no-first-run",
                                          "--no-default-browser-check",
                                          "--disable-extensions",
-                                         // The pages are data: nothing in them runs.
-                                         "--blink-settings=scriptEnabled=false",
                                          "--no-pdf-header-footer",
                                          "--user-data-dir=" + (scratch_.dir() / "profile").string(),
                                          "--print-to-pdf=" + pdf.string()};

@@ -25,9 +25,6 @@ OutlineItem E(const char* title, const char* url, std::vector<OutlineItem> child
     return OutlineItem{cp1251::to_utf8(title), url, std::move(children)};
 }
 
-// A file name of program text, as the file system spells it.
-fs::path U(const char* text) { return fs::path(cp1251::to_utf8(text)); }
-
 // Every file under a folder with its bytes.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
