@@ -53,6 +53,32 @@ NodeRef parse_node_text(std::string_view text) {
 
 // ---- matching a rubric path -------------------------------------------------
 
+namespace {
+
+// Calls part(text) for every part of a rubric path, left to right. " | " and
+// a bare "|" separate alike; a blank on one side only stays in the part. The
+// parts are views into the path: nothing is copied.
+template <typename Part>
+void for_each_part(std::string_view rubrics, Part&& part) {
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < rubrics.size()) {
+        if (rubrics.compare(i, 3, " | ") == 0) {
+            part(rubrics.substr(start, i - start));
+            i += 3;
+            start = i;
+        } else if (rubrics[i] == '|') {
+            part(rubrics.substr(start, i - start));
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    part(rubrics.substr(start));
+}
+
+}  // namespace
+
 RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
     RubrikMatch m;
     if (rubrics == name) {
@@ -61,35 +87,29 @@ RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
         return m;
     }
     if (rubrics.find('|') == std::string_view::npos) return m;
-
-    // " | " and a bare "|" separate alike; a blank on one side only stays in
-    // the part.
-    std::string path;
-    path.reserve(rubrics.size());
-    for (std::size_t i = 0; i < rubrics.size();) {
-        if (rubrics.compare(i, 3, " | ") == 0) {
-            path += '|';
-            i += 3;
-        } else {
-            path += rubrics[i++];
-        }
-    }
     int j = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t bar = path.find('|', start);
-        const std::string_view part = std::string_view(path).substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    for_each_part(rubrics, [&](std::string_view part) {
         ++j;
         if (part == name) {
             m.found = true;
             m.position = j;
-        } else {
-            m.rest = m.rest.empty() ? std::string(part) : Format("%s | %s", {m.rest, part});
         }
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
+    });
     return m;
+}
+
+std::string Rubrik_Rest(std::string_view rubrics, std::string_view name) {
+    std::string rest;
+    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return rest;
+    rest.reserve(rubrics.size());
+    bool first = true;
+    for_each_part(rubrics, [&](std::string_view part) {
+        if (part == name) return;
+        if (!first) rest += " | ";
+        rest += part;
+        first = false;
+    });
+    return rest;
 }
 
 // ---- building ---------------------------------------------------------------
