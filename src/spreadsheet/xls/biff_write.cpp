@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
@@ -16,12 +17,13 @@ namespace ogl::sheet::xls {
 namespace {
 
 void put16(std::string& b, std::uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    b.append(bytes, 2);
 }
 void put32(std::string& b, std::uint32_t v) {
-    put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(b, static_cast<std::uint16_t>(v >> 16));
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    b.append(bytes, 4);
 }
 void set16(std::string& b, std::size_t off, std::uint16_t v) {
     b[off] = static_cast<char>(v & 0xFF);
@@ -41,9 +43,11 @@ void record(std::string& out, std::uint16_t type, std::string_view data) {
     std::size_t pos = 0;
     do {
         const std::size_t n = std::min(kMaxRecordData, data.size() - pos);
-        put16(out, pos == 0 ? type : rt::kContinue);
-        put16(out, static_cast<std::uint16_t>(n));
-        out.append(data.substr(pos, n));
+        const std::uint16_t t = pos == 0 ? type : rt::kContinue;
+        const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8),
+                                static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+        out.append(header, 4);
+        out.append(data.data() + pos, n);
         pos += n;
     } while (pos < data.size());
 }
@@ -54,13 +58,13 @@ std::u16string utf16(const std::string& text) { return cp1251::to_utf16(text); }
 bool is_wide(const std::u16string& s) {
     return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
 }
-void put_chars(std::string& b, const std::u16string& s, bool wide) {
+void put_chars(std::string& b, std::u16string_view s, bool wide) {
+    const std::size_t at = b.size();
+    b.resize(at + s.size() * (wide ? 2 : 1));
+    char* out = b.data() + at;
     for (char16_t c : s) {
-        if (wide) {
-            put16(b, c);
-        } else {
-            b.push_back(static_cast<char>(c));
-        }
+        *out++ = static_cast<char>(c & 0xFF);
+        if (wide) *out++ = static_cast<char>(c >> 8);
     }
 }
 // ShortXLUnicodeString (8-bit count).
@@ -204,7 +208,7 @@ public:
                     cur.push_back(wide ? 1 : 0);
                     continue;
                 }
-                put_chars(cur, s.substr(done, n), wide);
+                put_chars(cur, std::u16string_view(s).substr(done, n), wide);
                 done += n;
             }
         }
@@ -214,7 +218,7 @@ public:
 
 private:
     std::uint32_t total_ = 0;
-    std::map<std::string, std::uint32_t> ids_;
+    std::unordered_map<std::string, std::uint32_t> ids_;
     std::vector<const std::string*> strings_;
 };
 
@@ -566,7 +570,8 @@ private:
                 const std::string* kept = nullptr;
                 if (st)
                     if (auto it = st->rows.find(r); it != st->rows.end()) kept = &it->second;
-                std::string d;
+                std::string& d = scratch_;
+                d.clear();
                 put16(d, static_cast<std::uint16_t>(r));
                 put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.front().col));
                 put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.back().col + 1));
@@ -674,14 +679,16 @@ private:
                 ++i;
                 continue;
             }
-            std::string d;
+            std::string& d = scratch_;
+            d.clear();
             put16(d, static_cast<std::uint16_t>(row));
             put16(d, static_cast<std::uint16_t>(col));
             std::uint32_t rk = 0;
             if (c.value.is_number() && rk_encode(c.value.number_value(), rk)) {
                 // A run of RK numbers in adjacent columns goes into one MULRK.
                 std::size_t j = i + 1;
-                std::vector<std::pair<std::uint16_t, std::uint32_t>> run{{xf_of(c), rk}};
+                auto& run = rk_run_;
+                run.assign(1, {xf_of(c), rk});
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
                        !formulas_.count({row, cells[j].col}) && cells[j].cell->value.is_number() &&
@@ -739,6 +746,10 @@ private:
     bool formulas_kept_ = false;                       // a cell formula is written back
     // The kept formulas of the sheet being written, by 0-based (row, column).
     std::map<std::pair<int, int>, std::string> formulas_;
+    // Reused for every ROW and cell record, so that writing a sheet does not
+    // allocate per cell.
+    std::string scratch_;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> rk_run_;
     std::map<std::pair<int, int>, RawRecord> group_records_;
     std::map<std::pair<int, int>, const std::string*> string_records_;
     SstWriter sst_;
