@@ -47,6 +47,40 @@ void replace_all(std::string& s, std::size_t hit, std::string_view pattern, std:
 
 bool is_trimmed_byte(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// What a text holds of the bytes and pairs the cleaning replaces: a step
+// whose mark is missing cannot find its pattern and is skipped without a search.
+enum Mark : unsigned {
+    kSpaceSpace = 1,
+    kSpaceComma = 2,
+    kSpaceDot = 4,
+    kDot = 8,
+    kComma = 16,
+    kBar = 32,
+    kEnDash = 64,
+};
+
+unsigned marks_of(std::string_view s) {
+    unsigned m = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        switch (s[i]) {
+            case ' ':
+                if (i + 1 < s.size()) {
+                    const char next = s[i + 1];
+                    if (next == ' ') m |= kSpaceSpace;
+                    else if (next == ',') m |= kSpaceComma;
+                    else if (next == '.') m |= kSpaceDot;
+                }
+                break;
+            case '.': m |= kDot; break;
+            case ',': m |= kComma; break;
+            case '|': m |= kBar; break;
+            case '\x96': m |= kEnDash; break;
+            default: break;
+        }
+    }
+    return m;
+}
+
 }  // namespace
 
 std::string Clean_Text(std::string_view text) {
@@ -57,16 +91,23 @@ std::string Clean_Text(std::string_view text) {
     struct Step {
         std::string_view pattern;
         std::string_view with;
+        unsigned needs;  // the mark without which the pattern is absent
     };
     static constexpr Step kSteps[] = {
-        {"  ", " "},   {"...", kEllipsis}, {"|", " | "},    {" ,", ","},   {" .", "."},    {",", ", "},
-        {".", ". "},   {". -", ".-"},      {kTwoEnDashes, kEmDash}, {"  ", " "}, {", ,", ","}, {". .", "."},
+        {"  ", " ", kSpaceSpace},  {"...", kEllipsis, kDot}, {"|", " | ", kBar},
+        {" ,", ",", kSpaceComma},  {" .", ".", kSpaceDot},   {",", ", ", kComma},
+        {".", ". ", kDot},         {". -", ".-", kDot},      {kTwoEnDashes, kEmDash, kEnDash},
+        {"  ", " ", kSpaceSpace},  {", ,", ",", kComma},     {". .", ".", kDot},
     };
     std::string s(text);
     std::string spare;
+    unsigned marks = marks_of(s);
     for (const Step& step : kSteps) {
+        if (!(marks & step.needs)) continue;
         const std::size_t hit = s.find(step.pattern);
-        if (hit != std::string::npos) replace_all(s, hit, step.pattern, step.with, spare);
+        if (hit == std::string::npos) continue;
+        replace_all(s, hit, step.pattern, step.with, spare);
+        marks = marks_of(s);
     }
 
     std::size_t last = s.size();
