@@ -10,7 +10,7 @@ std::string os_error_text(int err) {
         case EACCES:
         case EPERM: return "доступ запрещён";
         case EEXIST: return "файл уже существует";
-        case ENOTDIR: return "часть пути не папка";
+        case ENOTDIR: return "часть пути — не папка";
         case EISDIR: return "это папка, а не файл";
         case ENOSPC: return "нет места на диске";
         case EDQUOT: return "превышена квота диска";

@@ -5,6 +5,7 @@
 #include "index/fixture.h"
 #include "run_cli.h"
 #include "spreadsheet/engine.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {

@@ -215,7 +215,7 @@ TEST(CliFailures, CyrillicFolderPrintsEachFailureOnceAndReadable) {
         {"the error log into a missing folder", nothing, {"--errors", "@/нет/errors.txt", "index"}, 1,
          "Не могу создать файл @/нет/errors.txt: нет такого файла или папки\n"},
         {"bookmarks is a file", no_bookmarks, {"index"}, 0,
-         "Не могу создать папку @/bookmarks\n  файл уже существует\n"},
+         "Не могу создать папку @/bookmarks\n  часть пути — не папка\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,7 +9,7 @@ namespace {
 using test::crlf;
 
 TEST(AllBookmarks, OutlineOfTheWholeArchive) {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
@@ -67,8 +67,8 @@ TEST(AllBookmarks, OutlineOfTheWholeArchive) {
 }
 
 TEST(AllBookmarks, SameOnEveryRunWhateverTheWorkbook) {
-    test::TempFolder a("archive");
-    test::TempFolder b("archive");
+    test::TempFolder a{"archive"};
+    test::TempFolder b{"archive"};
     NullUi ui;
     Session first(ui);
     first.app_folder = a.path();

@@ -64,7 +64,7 @@ std::vector<std::string> table_head() {
 }
 
 TEST(ContentHead, YearTableAndCoversWithTheDoubleIssue) {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
@@ -111,7 +111,7 @@ TEST(ContentHead, EverySecondYearSectionStartsAPage) {
 }
 
 TEST(ContentHead, CheckingFormatLinksLocalDjvuFiles) {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
@@ -138,7 +138,7 @@ TEST(ContentHead, CheckingFormatLinksLocalDjvuFiles) {
 }
 
 TEST(AllContent, HeadThenIssuesNewestFirstAndShown) {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session(ui);
     session.app_folder = dir.path();
@@ -160,7 +160,7 @@ TEST(AllContent, HeadThenIssuesNewestFirstAndShown) {
 }
 
 TEST(AllContent, IssueThatCannotLoadLeavesAnEmptyPageStillShown) {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session(ui);
     session.app_folder = dir.path();

@@ -10,7 +10,7 @@ namespace ogl {
 namespace {
 
 struct Build {
-    test::TempFolder dir("archive");
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session{ui};
 

@@ -333,7 +333,7 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
     ASSERT_EQ(dialogs.count("save"), 1);
     EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
-    EXPECT_EQ(dialogs.asked[0].filter, "Text files (*.txt)");
+    EXPECT_EQ(dialogs.asked[0].filter, qs("Текстовые файлы (*.txt)"));
     EXPECT_EQ(dialogs.asked[0].text, "txt");
 
     // An existing file is replaced, not appended to.

@@ -232,7 +232,7 @@ TEST(InitiateData, ReferenceSheetErrorsComeFirstAndChangeNothing) {
 }
 
 TEST(InitiateData, WithoutAWorkbookNothingHappens) {
-    test::RecordingUi ui;
+    test::StepCountingUi ui;
     Session session(ui);
     EXPECT_NO_THROW(Initiate_Data(session));
     EXPECT_TRUE(ui.statuses.empty());
