@@ -115,7 +115,7 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
         const TMyContent& row = rows[node.row];
         const std::string text = Entry_Text(row, node.group, level, archive_mode, session.debug_mode);
         if (archive_mode)
-            lines.add(Format(kArchiveEntry, {row.year, ContentElement(row).file_key, row.page, text}));
+            lines.add(Format(kArchiveEntry, {row.year, issue_file_key(row.year, row.number), row.page, text}));
         else
             lines.add(Format(kBookmarkEntry, {row.page, text}));
         prev_level = level;
