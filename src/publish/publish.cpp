@@ -163,7 +163,7 @@ bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::s
 }
 
 void Publisher::issues() {
-    const auto& items = s_.edt_volumes.items();
+    const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
     for (const std::string& key : items) {
         ui_.progress_step(Ui::Bar::Local);
