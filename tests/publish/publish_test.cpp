@@ -48,7 +48,7 @@ private:
 
 // A Session on a folder whose name has a space, quotes and Cyrillic letters.
 struct Archive {
-    test::TempDir dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
+    test::TempFolder dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
     NullUi ui;
     Session session{ui};
     Archive() {
