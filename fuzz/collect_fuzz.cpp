@@ -2,8 +2,17 @@
 // chosen workbook (either format, picked by content), and the whole stage runs
 // into a contents workbook kept in memory. Any outcome but a crash is fine: a
 // stage error, rows in the log, rows written.
+//
+// Before the first input, a workbook of the sample archive is collected the
+// same way and must give rows: a target whose texts do not match the files'
+// (a sheet name in another code page) would otherwise fuzz nothing but the
+// "no such sheet" path.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -30,7 +39,6 @@ public:
         return sheet::load_book(path, bytes_);
     }
     void close(const std::shared_ptr<wb::Workbook>&) override {}
-    int open_count() const override { return 0; }
 
 private:
     std::string bytes_;
@@ -45,15 +53,14 @@ public:
     bool interpolate = false;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+// Collects `bytes` as the one issue workbook; the rows of "Содержание"
+// afterwards (the header included), or -1 when the stage stopped.
+int collect(std::string bytes, bool interpolate) {
     OneFileUi ui;
-    ui.interpolate = (data[0] & 1) != 0;  // the first byte picks the mode; the file is all of it
+    ui.interpolate = interpolate;
     Session session(ui);
     session.app_folder = "/archive";
-    session.excel_app = std::make_unique<BytesApp>(std::string(reinterpret_cast<const char*>(data), size));
+    session.excel_app = std::make_unique<BytesApp>(std::move(bytes));
     auto book = std::make_shared<MemoryBook>();
     for (const char* name : {layout::kContents, layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary,
                              layout::kRubriksSummary, layout::kTriplets, layout::kRubriksTypes, layout::kSinonims,
@@ -64,6 +71,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         btn_Collect_DataClick(session);
     } catch (const StageError&) {
+        return -1;
     }
+    return book->worksheet(layout::kContents).used_range().row_count();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* seed = OGL_SOURCE_DIR "/examples/archive/issues/1995_05.xls";
+    std::ifstream in(seed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int rows = collect(bytes, false);
+    if (rows < 2) {
+        std::fprintf(stderr, "fuzz_collect: the seed %s collects no rows (%d)\n", seed, rows);
+        std::abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    // The first byte picks the mode; the file is all of it.
+    collect(std::string(reinterpret_cast<const char*>(data), size), (data[0] & 1) != 0);
     return 0;
 }

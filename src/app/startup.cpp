@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "app/content_book.h"
 #include "common/cp1251.h"
+#include "common/os_error.h"
+#include "session/content_book.h"
 #include "spreadsheet/engine.h"
 
 namespace ogl {
@@ -18,7 +19,7 @@ void start_up(Session& session, const std::filesystem::path& app_folder, std::op
         std::filesystem::create_directories(bookmarks, ec);
         if (ec)
             failure = std::make_exception_ptr(StageError(
-                "Не могу создать папку " + cp1251::from_utf8(bookmarks.string()), cp1251::from_utf8(ec.message())));
+                "Не могу создать папку " + cp1251::path_text(bookmarks), os_error_text(ec)));
     }
 
     if (!session.excel_app) session.excel_app = std::make_unique<sheet::Engine>();

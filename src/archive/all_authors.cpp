@@ -157,30 +157,22 @@ void write_sections(Ui& ui, const Tables& t, LabelTable& labels, LineList& out) 
         const std::string key = key_of(tr);
         if (key != current) {
             grid.pad(out);
-            out.add("</tr></table>");
+            grid.close_table(out);
             if (grid.height <= 193) {
                 out.add(Format(kHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
             } else {
-                grid.cells = 0;
                 grid.height = 0;
-                grid.toggle = false;
                 out.add(Format(kBreakHeading, {label_for(tr), letter_code(tr), tr.nav_column}));
             }
             grid.height += 27;
-            grid.rows = 0;
             out.add(kTableStart);
-            grid.cells = 0;
-            grid.toggle = false;
         }
         for (long long r = tr.first_row; r < static_cast<long long>(tr.first_row) + tr.row_count; ++r) {
             check_row(r, summary_rows, "\"Авторы (свод)\"");
             grid.wrap(out, 9);
             if (grid.height > 220 && grid.rows > 1) {
                 // A page break inside the section: a continuation heading.
-                out.add("</tr></table>");
-                grid.cells = 0;
-                grid.height = 0;
-                grid.toggle = false;
+                grid.break_page(out);
                 out.add(Format("<h2 style=\"{page-break-before: always}\">%0:s</h2>", {label_for(tr)}));
                 grid.height += 27;
                 out.add(kTableStart);

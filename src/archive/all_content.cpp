@@ -37,7 +37,7 @@ bool file_exists(const std::string& cp1251_path) {
 
 LineList Write_Content_Head(Session& session) {
     Presence present;
-    for (const std::string& item : session.edt_volumes.items()) {
+    for (const std::string& item : session.issue_list.items()) {
         int year = 0;
         int number = 0;
         const std::string year_text = item.substr(0, 4);
@@ -49,7 +49,7 @@ LineList Write_Content_Head(Session& session) {
         if (year >= layout::kFirstYear && year <= layout::kLastYear && number >= 1 && number <= 12)
             present.set(year, number);
     }
-    const bool debug = session.chk_debug_mode;
+    const bool debug = session.debug_mode;
     const std::string folder = archive::folder_text(session);
 
     LineList out;
@@ -147,7 +147,7 @@ void All_Content_Create(Session& session) {
         }
     } show{ui, path};
 
-    const auto& items = session.edt_volumes.items();
+    const auto& items = session.issue_list.items();
     LineList sections;
     ui.progress_setup(Ui::Bar::Local, 0, static_cast<int>(items.size()));
     for (auto it = items.rbegin(); it != items.rend(); ++it) {

@@ -10,7 +10,7 @@
 namespace ogl {
 
 // The head of the page: the year table and the cover sections, for the
-// issues of session.edt_volumes. Issue keys that do not read as a year and a
+// issues of session.issue_list. Issue keys that do not read as a year and a
 // number are reported to the error log ("----", "--", "---") and left out.
 LineList Write_Content_Head(Session& session);
 

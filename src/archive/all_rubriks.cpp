@@ -106,10 +106,7 @@ void Page::write_by_group() {
         if (e.group != current) {
             if (grid.rows > 0)
                 grid.pad(out);
-            out.add("</tr></table>");
-            grid.cells = 0;
-            grid.rows = 0;
-            grid.toggle = false;
+            grid.close_table(out);
             current = e.group;
             out.add(Format("<h2 style=\"{page-break-before: always}\"><a name=\"Group_%d\">%s</a></h2>",
                            {current, group_name(current)}));
@@ -118,11 +115,7 @@ void Page::write_by_group() {
         }
         grid.wrap(out, 9);
         if (grid.height > 210 && grid.rows > 1) {
-            out.add("</tr></table>");
-            grid.cells = 0;
-            grid.rows = 0;
-            grid.height = 0;
-            grid.toggle = false;
+            grid.break_page(out);
             out.add(Format("<h2 style=\"{page-break-before: always}\">%s</h2>", {group_name(current)}));
             grid.height += 27;
             out.add(kTableStart);
@@ -174,10 +167,7 @@ void Page::write_by_letter() {
         if (letter != current) {
             head.add(Format(", <a href=\"#abc_%d\">%s</a>", {static_cast<int>(letter), letter_text(letter)}));
             grid.pad(out);
-            out.add("</tr></table>");
-            grid.cells = 0;
-            grid.rows = 0;
-            grid.toggle = false;
+            grid.close_table(out);
             current = letter;
             if (grid.height <= 220) {
                 out.add(Format("<h2><a name=\"abc_%d\">%s</a></h2>", {static_cast<int>(letter), letter_text(letter)}));
@@ -191,11 +181,7 @@ void Page::write_by_letter() {
         }
         grid.wrap(out, 10);
         if (grid.height > 220 && grid.rows > 1) {
-            out.add("</tr></table>");
-            grid.cells = 0;
-            grid.rows = 0;
-            grid.height = 0;
-            grid.toggle = false;
+            grid.break_page(out);
             out.add(Format("<h2 STYLE=\"{PAGE-BREAK-BEFORE: always}\">%s</h2>", {letter_text(letter)}));
             out.add(kTableStart);
             grid.height += 30;

@@ -94,7 +94,7 @@ void Create_Bat_Files(Session& session) {
         session.ui->warn("Предупреждение о проблемах",
                          "Путь к рабочей папке содержит нежелательные символы - автоматическая конвертация в DJVU "
                          "будет невозможна.\r\n\r\nИмена папок должны быть набраны латиницей и не содержать пробелов");
-    const BatScripts s = make_bat_scripts(folder, session.edt_volumes.items());
+    const BatScripts s = make_bat_scripts(folder, session.issue_list.items());
     for (const std::string& key : s.unsafe_keys)
         session.Add_Error("----", "--", "---", layout::unsafe_key_message(key));
     // A file that cannot be written ends the build with the file's own error.

@@ -8,6 +8,7 @@
 #include "common/lines.h"
 #include "index/reference_lists.h"
 #include "issue/volume_page.h"
+#include "session/content_book.h"
 
 namespace ogl {
 
@@ -89,7 +90,7 @@ void run_steps(Session& session, TrackingUi& ui) {
 void Global_Content_Create(Session& session) {
     // Every step but the outline reads the contents workbook: without it the
     // build does not start.
-    if (!session.content_book) throw StageError("Не могу открыть книгу!");
+    require_content_book(session);
     Ui* front = session.ui;
     TrackingUi ui(*front);
     session.ui = &ui;

@@ -124,7 +124,7 @@ std::string article_line(const TMyContent& row) {
 }
 
 std::string folder_text(const Session& session) {
-    std::string text = cp1251::from_utf8(session.app_folder.string());
+    std::string text = cp1251::path_text(session.app_folder);
     if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
     return text;
 }

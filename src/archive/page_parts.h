@@ -93,6 +93,18 @@ struct NameGrid {
     void pad(LineList& out) const {
         for (int c = cells; c < 3; ++c) out.add(kEmptyCell);
     }
+    // Closes the current table; the next one starts with a fresh first row.
+    void close_table(LineList& out) {
+        out.add("</tr></table>");
+        cells = 0;
+        rows = 0;
+        toggle = false;
+    }
+    // Closes the current table where the printed page ends.
+    void break_page(LineList& out) {
+        close_table(out);
+        height = 0;
+    }
 };
 
 // Checks that index lies in 1..count (a row reference into a loaded table).

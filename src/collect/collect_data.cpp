@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/content_book.h"
 #include "collect/normalize.h"
 #include "collect/sort_book.h"
 #include "collect/validate.h"
 #include "common/cp1251.h"
+#include "session/content_book.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -16,7 +16,7 @@ namespace {
 constexpr int kFields = 8;
 
 // The file name as the program's texts show it.
-std::string display_name(const std::filesystem::path& path) { return cp1251::from_utf8(path.string()); }
+std::string display_name(const std::filesystem::path& path) { return cp1251::path_text(path); }
 
 // Reads one issue workbook and appends one element per data row of its sheet
 // "Содержание". Throws wb::SheetError (or anything the engine throws) when the
@@ -99,7 +99,7 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
 void btn_Collect_DataClick(Session& session) {
     Ui& ui = *session.ui;
     // The write phase needs the contents workbook; refuse before asking anything.
-    if (!session.content_book) throw StageError(kCannotOpenBook, "книга content.xls не открыта");
+    require_content_book(session, "книга content.xls не открыта");
 
     const std::vector<std::filesystem::path> files = ui.choose_files(session.app_folder, true);
     if (files.empty()) return;
@@ -112,7 +112,7 @@ void btn_Collect_DataClick(Session& session) {
     std::vector<temp_content_element> rows;
     for (const auto& path : files) {
         ui.progress_step(Ui::Bar::Local);
-        ui.set_status("Чтение файла " + cp1251::from_utf8(path.filename().string()) + "...");
+        ui.set_status("Чтение файла " + cp1251::path_text(path.filename()) + "...");
         ui.process_events();
         if (!session.excel_app || session.source_book) continue;
         try {

@@ -17,7 +17,7 @@ icu::Collator& russian_collator() {
     static std::unique_ptr<icu::Collator> coll = [] {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale("ru", "RU"), status));
-        if (U_FAILURE(status) || !c) throw std::runtime_error("ICU collation for Russian is not available");
+        if (U_FAILURE(status) || !c) throw std::runtime_error("Нет правил сортировки ICU для русского языка");
         c->setStrength(icu::Collator::SECONDARY);
         return c;
     }();

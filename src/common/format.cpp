@@ -28,7 +28,7 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args)
             i = end - 1;
             continue;
         }
-        if (i + 1 >= tmpl.size()) throw FormatError("template ends with a lone '%'");
+        if (i + 1 >= tmpl.size()) throw FormatError("шаблон кончается одиночным знаком '%'");
         if (tmpl[i + 1] == '%') {
             out.push_back('%');
             ++i;
@@ -41,18 +41,18 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args)
             std::size_t n = 0;
             while (k < tmpl.size() && tmpl[k] >= '0' && tmpl[k] <= '9') {
                 n = n * 10 + static_cast<std::size_t>(tmpl[k] - '0');
-                if (n > 1000000) throw FormatError("placeholder index too large");
+                if (n > 1000000) throw FormatError("слишком большой номер подстановки в шаблоне");
                 ++k;
             }
             if (k >= tmpl.size() || tmpl[k] != ':')
-                throw FormatError("bad placeholder in template");
+                throw FormatError("неверная подстановка в шаблоне");
             index = n;
             j = k + 1;
         }
-        if (j >= tmpl.size()) throw FormatError("template ends inside a placeholder");
+        if (j >= tmpl.size()) throw FormatError("шаблон кончается внутри подстановки");
         const char kind = tmpl[j];
-        if (kind != 's' && kind != 'd') throw FormatError(std::string("unknown placeholder %") + kind);
-        if (index >= args.size()) throw FormatError("template has more placeholders than arguments");
+        if (kind != 's' && kind != 'd') throw FormatError(std::string("неизвестная подстановка %") + kind);
+        if (index >= args.size()) throw FormatError("в шаблоне больше подстановок, чем значений");
         const FormatArg& arg = list[index];
         if (kind == 's') {
             if (arg.is_text())
@@ -60,7 +60,7 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args)
             else
                 append_number(arg.number());
         } else {
-            if (arg.is_text()) throw FormatError("%d given a text argument");
+            if (arg.is_text()) throw FormatError("подстановке %d дан текст");
             append_number(arg.number());
         }
         next = index + 1;

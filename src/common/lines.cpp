@@ -1,8 +1,10 @@
 #include "common/lines.h"
 
+#include "common/cp1251.h"
+#include "common/os_error.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -28,7 +30,7 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
     const std::filesystem::path tmp = path.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw FileWriteError("Не могу создать файл " + path.string() + ": " + std::strerror(errno));
+        throw FileWriteError("Не могу создать файл " + cp1251::path_text(path) + ": " + os_error_text(errno));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -37,7 +39,7 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
             const int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            throw FileWriteError("Не могу записать файл " + path.string() + ": " + std::strerror(err));
+            throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -45,19 +47,19 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
         const int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        throw FileWriteError("Не могу записать файл " + path.string() + ": " + std::strerror(err));
+        throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
     }
     ::close(fd);
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw FileWriteError("Не могу записать файл " + path.string() + ": " + std::strerror(err));
+        throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
     }
 }
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileWriteError("cannot read " + path.string() + ": " + std::strerror(errno));
+    if (!in) throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + os_error_text(errno));
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
@@ -71,7 +73,7 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream rest;
     rest << in.rdbuf();
     bytes += rest.str();
-    if (in.bad()) throw FileWriteError("cannot read " + path.string());
+    if (in.bad()) throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + os_error_text(EIO));
     return bytes;
 }
 

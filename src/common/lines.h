@@ -17,6 +17,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class FileReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class LineList {
 public:
     void add(std::string line) { lines_.push_back(std::move(line)); }
@@ -44,7 +49,7 @@ enum class Sync { No, Yes };
 // FileWriteError with the system's reason.
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync = Sync::No);
 
-// Reads a whole file; throws FileWriteError when it cannot be read.
+// Reads a whole file; throws FileReadError when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
 }  // namespace ogl

@@ -35,7 +35,7 @@ private:
 };
 
 // "Типы рубрик": rubric, and 1 when column B is exactly "таблица".
-void load_rubriks_types(Session& session, Bars& bars, IndexRun& run) {
+void load_types_of_rubriks(Session& session, Bars& bars, IndexRun& run) {
     const wb::Block block = session.content_book->worksheet(layout::kRubriksTypes).read_used();
     const int rows = block.rows();
     run.rubriks_types.assign(static_cast<std::size_t>(rows) + 1, rubriks_type_element{});
@@ -91,7 +91,7 @@ void parse_row(Session& session, IndexRun& run, int r) {
 
 void add_issue(Session& session, const std::string& key, int first, int last) {
     session.content_book->add_name(layout::issue_range_name(key), layout::issue_range_reference(first, last));
-    session.edt_volumes.add(key);
+    session.issue_list.add(key);
 }
 
 // The issues: consecutive rows with the same key form one issue; two rows in
@@ -193,7 +193,7 @@ void Initiate_Data(Session& session) {
             for (const char* name : {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary,
                                      layout::kRubriksSummary, layout::kTriplets})
                 book.worksheet(name).clear();
-            load_rubriks_types(session, bars, run);
+            load_types_of_rubriks(session, bars, run);
             load_sinonims(session, bars, run);
         }
     } catch (const std::exception& e) {
@@ -207,7 +207,7 @@ void Initiate_Data(Session& session) {
     try {
         const int count = book.name_count();
         for (int i = 0; i < count; ++i) book.delete_name(book.name_item(1).name);
-        session.edt_volumes.clear();
+        session.issue_list.clear();
 
         load_articles(session, bars, run);
         build_issues(session, bars, run, build_mode);
@@ -221,8 +221,8 @@ void Initiate_Data(Session& session) {
         bars.step(Ui::Bar::Global);
         ui.set_status("Сохранение файла...");
         bars.fill(Ui::Bar::Local);
-        session.edt_volumes.sort();
-        if (!session.edt_volumes.empty()) session.edt_volumes.select(0);
+        session.issue_list.sort();
+        if (!session.issue_list.empty()) session.issue_list.select(0);
     } catch (const std::exception& e) {
         failed = true;
         failure = e.what();

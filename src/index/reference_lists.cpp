@@ -3,21 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "session/content_book.h"
 #include "workbook/layout.h"
 
 namespace ogl {
 
-namespace {
-
-wb::Workbook& open_book_of(Session& session) {
-    if (!session.content_book) throw StageError("Не могу открыть книгу!");
-    return *session.content_book;
-}
-
-}  // namespace
-
 void Load_Composite_Rubriks(Session& session) {
-    wb::Worksheet& sheet = open_book_of(session).worksheet(layout::kCompositeRubriks);
+    wb::Worksheet& sheet = require_content_book(session).worksheet(layout::kCompositeRubriks);
     const wb::Range used = sheet.used_range();
     const int rows = used.row_count();
     session.ui->progress_setup(Ui::Bar::Local, 0, rows);
@@ -36,7 +28,7 @@ void Load_Composite_Rubriks(Session& session) {
 }
 
 void Load_Rubriks_Types(Session& session) {
-    wb::Worksheet& sheet = open_book_of(session).worksheet(layout::kRubriksGroups);
+    wb::Worksheet& sheet = require_content_book(session).worksheet(layout::kRubriksGroups);
     const wb::Range used = sheet.used_range();
     const int cols = used.col_count();
     session.ui->progress_setup(Ui::Bar::Local, 0, cols);

@@ -25,7 +25,7 @@ int row_number(const wb::Block& block, int r, int c) {
         const std::string& t = v.text_value();
         if (!t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
     }
-    throw wb::SheetError(Format("row %d, column %d: \"%s\" is not a row number", {r, c, v.as_text()}));
+    throw wb::SheetError(Format("строка %d, столбец %d: \"%s\" не номер строки", {r, c, v.as_text()}));
 }
 
 void begin_step(Session& session, const wb::Block& block) {

@@ -107,14 +107,13 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
 
     int prev_level = -1;
     tree.walk([&](const VolumeTree::Node& node) {
-        const NodeRef ref = parse_node_text(node.text);
-        if (ref.row < 0 || static_cast<std::size_t>(ref.row) >= rows.size()) return;
+        if (node.row >= rows.size()) return;
         const int level = node.level;
         for (int k = prev_level; k < level; ++k) lines.add("<ul>");
         for (int k = level; k < prev_level; ++k) lines.add("</ul>");
 
-        const TMyContent& row = rows[static_cast<std::size_t>(ref.row)];
-        const std::string text = Entry_Text(row, ref.group, level, archive_mode, session.chk_debug_mode);
+        const TMyContent& row = rows[node.row];
+        const std::string text = Entry_Text(row, node.group, level, archive_mode, session.debug_mode);
         if (archive_mode)
             lines.add(Format(kArchiveEntry, {row.year, issue_file_key(row.year, row.number), row.page, text}));
         else
@@ -137,7 +136,7 @@ void Local_Content_Create(Session& session) {
     std::error_code ec;
     std::filesystem::create_directories(session.file("bookmarks"), ec);
 
-    const auto& issues = session.edt_volumes.items();
+    const auto& issues = session.issue_list.items();
     ui.progress_setup(Ui::Bar::Local, 0, static_cast<int>(issues.size()));
     for (const std::string& key : issues) {
         ui.progress_step(Ui::Bar::Local);

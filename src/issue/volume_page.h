@@ -24,11 +24,11 @@ std::string Entry_Text(const TMyContent& row, const std::string& group, int leve
 // file (style-sheet line, nested lists). archive_mode true: a section of the
 // cumulative page (heading with anchor "nomer_" + file key, cover picture
 // from face/ when it exists, entries linking into year/filekey.djvu).
-// Uses session.chk_debug_mode for the checking format and session.app_folder
+// Uses session.debug_mode for the checking format and session.app_folder
 // to look for the cover.
 void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool archive_mode, LineList& out);
 
-// The bookmarks file of every issue of session.edt_volumes:
+// The bookmarks file of every issue of session.issue_list:
 // app_folder/bookmarks/<file key>.htm, each written in one piece. An issue
 // whose file key is not safe as a file name is skipped and reported. Does
 // nothing but set the status "Готово" when no contents workbook is open.

@@ -1,6 +1,5 @@
 #include "issue/volume_tree.h"
 
-#include <charconv>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -12,15 +11,15 @@ namespace ogl {
 
 // ---- the tree ---------------------------------------------------------------
 
-VolumeTree::NodeId VolumeTree::add_top(std::string text) {
-    nodes_.push_back(Node{std::move(text), 0, {}});
+VolumeTree::NodeId VolumeTree::add_top(std::size_t row, std::string group) {
+    nodes_.push_back(Node{row, std::move(group), 0, {}});
     top_.push_back(nodes_.size() - 1);
     return nodes_.size() - 1;
 }
 
-VolumeTree::NodeId VolumeTree::add_child(NodeId parent, std::string text) {
+VolumeTree::NodeId VolumeTree::add_child(NodeId parent, std::size_t row, std::string group) {
     const int level = nodes_.at(parent).level + 1;
-    nodes_.push_back(Node{std::move(text), level, {}});
+    nodes_.push_back(Node{row, std::move(group), level, {}});
     const NodeId id = nodes_.size() - 1;
     nodes_[parent].children.push_back(id);
     return id;
@@ -37,19 +36,12 @@ void VolumeTree::walk(const std::function<void(const Node&)>& visit) const {
 
 std::string VolumeTree::dump() const {
     std::string out;
-    walk([&](const Node& n) { out += n.text + "@" + std::to_string(n.level) + "\n"; });
+    walk([&](const Node& n) {
+        out += std::to_string(n.row);
+        if (!n.group.empty()) out += "_" + n.group;
+        out += "@" + std::to_string(n.level) + "\n";
+    });
     return out;
-}
-
-NodeRef parse_node_text(std::string_view text) {
-    NodeRef ref;
-    const std::size_t sep = text.find('_');
-    const std::string_view number = text.substr(0, sep);
-    if (sep != std::string_view::npos) ref.group = std::string(text.substr(sep + 1));
-    int row = -1;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), row);
-    if (ec == std::errc() && end == number.data() + number.size() && !number.empty() && row >= 0) ref.row = row;
-    return ref;
 }
 
 // ---- matching a rubric path -------------------------------------------------
@@ -209,14 +201,12 @@ void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, V
     for (std::size_t k = 0; k < rows.size(); ++k) {
         if (rows[k].link == link) ++uses;
         if (rows[k].link == sub) {
-            tree.add_child(node, std::to_string(k));
+            tree.add_child(node, k);
             placed.set(k, 0);
             found_sub = true;
         }
     }
-    const int m = parse_node_text(tree.node(node).text).row;
-    if (m < 0 || static_cast<std::size_t>(m) >= rows.size()) return;
-    const TMyContent& main = rows[static_cast<std::size_t>(m)];
+    const TMyContent& main = rows[tree.node(node).row];
     if (!found_sub) report(session, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
     if (uses != 1) report(session, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)", link);
 }
@@ -227,7 +217,7 @@ void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, con
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RubrikMatch m = paths.match(k, name);
         if (!m.found) continue;
-        const VolumeTree::NodeId child = tree.add_child(node, std::to_string(k) + "_" + name);
+        const VolumeTree::NodeId child = tree.add_child(node, k, name);
         placed.set(k, m.position);
         if (starts_with_marker(rows[k].link, kMainMarker))
             attach_subarticles(session, tree, placed, child, rows[k].link);
@@ -235,17 +225,6 @@ void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, con
 }
 
 }  // namespace
-
-void Add_Rubrik_Group(Session& session, VolumeTree& tree, VolumeTree::NodeId node, const std::string& name) {
-    Placement placed(session.volume_content);
-    const RubrikPaths paths(session.volume_content);
-    add_rubrik_group(session, tree, placed, paths, node, name);
-}
-
-void Attach_Subarticles(Session& session, VolumeTree& tree, VolumeTree::NodeId node, const std::string& link) {
-    Placement placed(session.volume_content);
-    attach_subarticles(session, tree, placed, node, link);
-}
 
 VolumeTree Build_Volume_Tree(Session& session) {
     VolumeTree tree;
@@ -282,12 +261,12 @@ VolumeTree Build_Volume_Tree(Session& session) {
                 }
             }
             if (position == 0) break;
-            const VolumeTree::NodeId node = tree.add_top(std::to_string(i) + "_" + group);
+            const VolumeTree::NodeId node = tree.add_top(i, group);
             add_rubrik_group(session, tree, placed, paths, node, group);
         }
 
         if (!matched && !placed.get(i, 1) && !placed.get(i, 0) && !is_sub) {
-            const VolumeTree::NodeId node = tree.add_top(std::to_string(i));
+            const VolumeTree::NodeId node = tree.add_top(i);
             placed.set(i, 1);
             if (is_main) attach_subarticles(session, tree, placed, node, rows[i].link);
         }

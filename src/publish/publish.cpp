@@ -8,9 +8,11 @@
 #include "common/cp1251.h"
 #include "common/format.h"
 #include "common/lines.h"
+#include "common/os_error.h"
 #include "publish/links.h"
 #include "publish/outline.h"
 #include "publish/tools.h"
+#include "session/content_book.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -161,7 +163,7 @@ bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::s
 }
 
 void Publisher::issues() {
-    const auto& items = s_.edt_volumes.items();
+    const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
     for (const std::string& key : items) {
         ui_.progress_step(Ui::Bar::Local);
@@ -208,7 +210,7 @@ void Publisher::issues() {
         }
         if (!temp.commit(ec))
             s_.Add_Error(year, number, "---",
-                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), cp1251::from_utf8(ec.message())}));
+                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
     }
 }
 
@@ -306,7 +308,7 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
     ui_.progress_step(Ui::Bar::Local);
 
     if (!temp.commit(ec))
-        page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), cp1251::from_utf8(ec.message())}));
+        page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
 }
 
 void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {
@@ -339,7 +341,7 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
 void Publish_DjVu(Session& session, const PublishOptions& options) {
     Ui& ui = *session.ui;
     // Everything is checked before the first file is touched.
-    if (options.issues && !session.content_book) throw StageError("Не могу открыть книгу!");
+    if (options.issues) require_content_book(session);
     Tools tools;
     if (options.issues || options.pages) tools.djvused = require(kDjvused);
     if (options.pages) {

@@ -72,8 +72,12 @@ struct Session {
     std::shared_ptr<wb::Workbook> content_book;
     std::shared_ptr<wb::Workbook> source_book;
 
-    IssueList edt_volumes;
-    bool chk_debug_mode = false;  // full (checking) format of the pages
+    // The issue keys of the contents workbook (the window's combo box
+    // `edt_volumes`).
+    IssueList issue_list;
+    // The full (checking) format of the pages (the window's hidden check box
+    // `chk_debug_mode`).
+    bool debug_mode = false;
     BuildSwitches switches;
 
     std::vector<std::string> composite_rubriks;

@@ -9,6 +9,7 @@
 #include "common/collate.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "common/os_error.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/xls.h"
 #include "spreadsheet/xlsx/xlsx.h"
@@ -215,7 +216,7 @@ std::string a1_reference(const wb::Range& r) {
 
 wb::Worksheet& Book::worksheet(std::string_view name) {
     Sheet* s = find_sheet(name);
-    if (!s) throw SheetError("Лист \"" + std::string(name) + "\" не найден в книге " + path_.filename().string());
+    if (!s) throw SheetError("Лист \"" + std::string(name) + "\" не найден в книге " + cp1251::path_text(path_.filename()));
     return *s;
 }
 
@@ -352,14 +353,14 @@ void Book::save() {
     std::error_code exists_ec;
     // A file another program deleted holds no changes to protect: write it anew.
     if (std::filesystem::exists(path_, exists_ec) && changed_on_disk(path_, stamp))
-        throw SheetError("Файл " + path_.string() +
+        throw SheetError("Файл " + cp1251::path_text(path_) +
                          " изменён другой программой после открытия; книга не сохранена, обе версии целы");
     const std::string bytes = to_bytes();
     std::error_code ec;
     if (std::filesystem::exists(path_, ec)) {
         const std::filesystem::path bak = path_.string() + ".bak";
         std::filesystem::copy_file(path_, bak, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) throw SheetError("Не могу сохранить копию " + bak.string() + ": " + ec.message());
+        if (ec) throw SheetError("Не могу сохранить копию " + cp1251::path_text(bak) + ": " + os_error_text(ec));
     }
     try {
         write_file_atomic(path_, bytes, Sync::Yes);
@@ -413,7 +414,7 @@ std::unique_ptr<Book> load_book(const std::filesystem::path& path, const std::st
         book->set_format(FileFormat::Xlsx);
         xlsx::load(*book, bytes);
     } else {
-        throw SheetError("Файл " + path.string() + " не является книгой Excel (.xls или .xlsx)");
+        throw SheetError("Файл " + cp1251::path_text(path) + " не является книгой Excel (.xls или .xlsx)");
     }
     book->mark_saved();
     return book;
@@ -421,12 +422,12 @@ std::unique_ptr<Book> load_book(const std::filesystem::path& path, const std::st
 
 std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден: " + path.string());
+    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден: " + cp1251::path_text(path));
     std::string bytes;
     try {
         bytes = read_file(path);
-    } catch (const std::exception& e) {
-        throw SheetError(std::string("Не могу прочитать файл ") + path.string());
+    } catch (const FileReadError& e) {
+        throw SheetError(e.what());
     }
     auto book = load_book(path, bytes);
     book->stamp = stamp_of(path, hash_bytes(bytes));

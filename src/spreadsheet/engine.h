@@ -19,7 +19,8 @@ class Engine : public wb::Application {
 public:
     std::shared_ptr<wb::Workbook> open(const std::filesystem::path& path) override;
     void close(const std::shared_ptr<wb::Workbook>& book) override;
-    int open_count() const override { return static_cast<int>(open_.size()); }
+    // How many workbooks are open (each is closed again after use).
+    int open_count() const { return static_cast<int>(open_.size()); }
 
 private:
     std::vector<std::shared_ptr<wb::Workbook>> open_;

@@ -180,7 +180,6 @@ public:
     virtual std::shared_ptr<Workbook> open(const std::filesystem::path& path) = 0;
     // Closes a workbook without saving.
     virtual void close(const std::shared_ptr<Workbook>& book) = 0;
-    virtual int open_count() const = 0;
 };
 
 }  // namespace ogl::wb

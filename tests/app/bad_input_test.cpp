@@ -3,7 +3,6 @@
 // clear error), never a crash, and content.xls keeps its bytes unless the
 // stage saves it by its own rules.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cfb.h"
+#include "temp_folder.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -45,11 +45,10 @@ std::unique_ptr<sheet::Book> issue_book(int rows, int cols = 8, const char* shee
 }
 
 std::string bytes_of(const sheet::Book& book, sheet::FileFormat format) {
-    const fs::path tmp = fs::temp_directory_path() / ("ogl-bad-" + std::to_string(::getpid()) + ".tmp");
+    const test::TempFolder folder;
+    const fs::path tmp = folder.path() / "book";
     const_cast<sheet::Book&>(book).save_as(tmp, format);
-    std::string out = read_file(tmp);
-    fs::remove(tmp);
-    return out;
+    return read_file(tmp);
 }
 
 // An .xls whose workbook stream says it is encrypted (a FILEPASS record right
@@ -75,17 +74,16 @@ std::string outside_code_page(std::string bytes) {
 
 class BadInput : public ::testing::Test {
 public:
-    BadInput() : folder(fs::temp_directory_path() / ("ogl-badinput-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder);
+    BadInput() : folder(scratch.path()) {
         fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
     }
-    ~BadInput() override { fs::remove_all(folder); }
 
     std::vector<std::string> common(const char* command) const {
         return {"--folder", folder.string(), "--errors", (folder / "errors.txt").string(), "--quiet", command};
     }
     fs::path content() const { return folder / "content.xls"; }
 
+    test::TempFolder scratch;
     fs::path folder;
 };
 
@@ -177,9 +175,7 @@ TEST_F(BadInput, ContentsWorkbooks) {
         ASSERT_EQ(list.size() + 1, before);
         book->save_as(content(), sheet::FileFormat::Xls);
         const std::string damaged = read_file(content());
-        testing::internal::CaptureStdout();
         const Result r = run_cli(common("index"));
-        testing::internal::GetCapturedStdout();
         if (message.empty()) {
             EXPECT_EQ(r.status, 0) << r.err;
         } else {
@@ -195,9 +191,7 @@ TEST_F(BadInput, ContentsWorkbooks) {
     collect.push_back("--interpolate");
     for (const auto& e : fs::directory_iterator(folder / "issues")) collect.push_back(e.path().string());
     ASSERT_EQ(run_cli(collect).status, 0);
-    testing::internal::CaptureStdout();  // the issue list
     ASSERT_EQ(run_cli(common("index")).status, 0);
-    testing::internal::GetCapturedStdout();
     ASSERT_EQ(run_cli(common("build")).status, 0);
     const std::string indexed = read_file(content());
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/check_flow.h"
+#include "session/content_book.h"
 #include "common/lines.h"
 #include "issue/issue_fixture.h"
 
@@ -29,7 +30,6 @@ public:
         return book_;
     }
     void close(const std::shared_ptr<wb::Workbook>&) override {}
-    int open_count() const override { return opened; }
     int opened = 0;
 
 private:
@@ -105,7 +105,7 @@ TEST_F(CheckFlow, FirstClickIndexesAndWritesCheckingBookmarksLaterClicksOnlyWrit
     EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
     EXPECT_EQ(state.button_caption, "Построить оглавление заново");
     EXPECT_EQ(state.group_caption, "1995_05");
-    EXPECT_TRUE(session.chk_debug_mode);
+    EXPECT_TRUE(session.debug_mode);
     EXPECT_GE(book->saves, 1);
     ASSERT_EQ(book->name_count(), 2);
     EXPECT_EQ(book->name_item(1).name, "vol_1995_05");
@@ -138,15 +138,39 @@ TEST_F(CheckFlow, FirstClickIndexesAndWritesCheckingBookmarksLaterClicksOnlyWrit
     EXPECT_EQ(ui.statuses.back(), "Готово");
 }
 
-TEST_F(CheckFlow, CancelledDialogBindsTheButtonAndLaterClicksOnlySayDone) {
+TEST_F(CheckFlow, CancelledChoiceLeavesTheButtonAbleToChooseAgain) {
     connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
+    int changes = 0;
+    state.on_change = [&] { ++changes; };
+    EXPECT_THROW(simple_volume_click(session, state), StageError);  // the dialog was cancelled
+    EXPECT_EQ(state.action, CheckFlowState::Action::WholeFlow);
+    EXPECT_EQ(state.button_caption, "Открыть файл");
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(session.debug_mode);
+    EXPECT_TRUE(bookmark_files().empty());
+
+    ui.files = {folder.path() / "check.xls"};
+    simple_volume_click(session, state);
+    EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
+    EXPECT_EQ(state.button_caption, "Построить оглавление заново");
+    EXPECT_EQ(state.group_caption, "1995_05");
+    EXPECT_EQ(bookmark_files(), std::vector<std::string>{"1995_05.htm"});
+}
+
+TEST_F(CheckFlow, AFailureAfterTheWorkbookOpenedStillBindsTheButton) {
+    connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
+    ui.files = {folder.path() / "check.xls"};
+    std::vector<std::string> calls;
+    state.steps.Open_Content_Book = [&](Session& s) {
+        calls.push_back("open");
+        Open_Content_Book(s);
+        throw StageError("Не могу открыть книгу!");  // the names could not be read
+    };
+    state.steps.Local_Content_Create = [&](Session&) { calls.push_back("local"); };
     EXPECT_THROW(simple_volume_click(session, state), StageError);
     EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
-    EXPECT_EQ(state.button_caption, "Открыть файл");
-    ui.statuses.clear();
     simple_volume_click(session, state);
-    EXPECT_EQ(ui.statuses, std::vector<std::string>{"Готово"});
-    EXPECT_TRUE(bookmark_files().empty());
+    EXPECT_EQ(calls, (std::vector<std::string>{"open", "local"}));
 }
 
 TEST_F(CheckFlow, WorkbookWithoutIssuesEmptiesTheGroupCaption) {

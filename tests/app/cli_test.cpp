@@ -2,14 +2,15 @@
 #include "app/cli/commands.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <functional>
 #include <sstream>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
 #include "run_cli.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -63,7 +64,8 @@ TEST(CliUi, StatusAndProgressOnStandardError) {
     };
     for (const Case& c : cases) {
         std::ostringstream err;
-        cli::CliUi ui(err, c.terminal, c.quiet);
+        std::ostringstream out;
+        cli::CliUi ui(out, err, c.terminal, c.quiet);
         ui.set_answer(true);
         ui.set_status("Чтение файла а.xls...");
         ui.progress_setup(Ui::Bar::Global, 0, 3);
@@ -84,11 +86,9 @@ TEST(CliUsage, RelativeArgumentsAreJoinedToTheCurrentFolderWithoutResolvingLinks
 
 class CliOnArchive : public ::testing::Test {
 public:
-    CliOnArchive() : folder(fs::temp_directory_path() / ("ogl-cli-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder);
+    CliOnArchive() : folder(scratch.path()) {
         fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
     }
-    ~CliOnArchive() override { fs::remove_all(folder); }
 
     std::vector<std::string> issues() const {
         std::vector<std::string> out;
@@ -103,6 +103,7 @@ public:
         return args;
     }
 
+    test::TempFolder scratch;
     fs::path folder;
 };
 
@@ -177,6 +178,61 @@ TEST_F(CliOnArchive, CollectsSortsSavesAndReportsEveryFaultyRow) {
     EXPECT_EQ(block.text(2, 7), "1992");
     EXPECT_EQ(block.text(2, 6), "01");
     EXPECT_EQ(block.text(block.rows(), 7), "1995");
+}
+
+}  // namespace
+}  // namespace ogl
+
+namespace ogl {
+namespace {
+
+// Every kind of failure the command line reports, in a folder whose name is
+// Cyrillic with a blank: standard error holds each failure once, its paths as
+// readable UTF-8, and nothing else.
+TEST(CliFailures, CyrillicFolderPrintsEachFailureOnceAndReadable) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> prepare;  // on the folder, a copy of the sample archive
+        std::vector<std::string> args;                   // after --folder DIR --quiet; "@" is the folder
+        int status;
+        std::string err;  // Windows-1251 program text; "@" is the folder
+    };
+    const auto no_content = [](const fs::path& f) { fs::remove(f / "content.xls"); };
+    const auto no_bookmarks = [](const fs::path& f) {
+        fs::remove_all(f / "bookmarks");
+        write_file_atomic(f / "bookmarks", "not a folder");
+    };
+    const auto nothing = [](const fs::path&) {};
+    const std::vector<Case> cases = {
+        {"index without content.xls", no_content, {"index"}, 1,
+         "Не могу открыть книгу!\n  @/content.xls: Файл не найден: @/content.xls\n"},
+        {"build without content.xls", no_content, {"build"}, 1,
+         "Не могу открыть книгу!\n  @/content.xls: Файл не найден: @/content.xls\n"},
+        {"collect of a missing issue workbook", nothing, {"collect", "@/issues/нет.xls"}, 1,
+         "Не могу открыть книгу!\n  @/issues/нет.xls: Файл не найден: @/issues/нет.xls\n"},
+        {"check of a missing workbook", nothing, {"check", "@/проверка.xls"}, 1,
+         "Не могу открыть книгу!\n  @/проверка.xls: Файл не найден: @/проверка.xls\n"},
+        {"the error log into a missing folder", nothing, {"--errors", "@/нет/errors.txt", "index"}, 1,
+         "Не могу создать файл @/нет/errors.txt: нет такого файла или папки\n"},
+        {"bookmarks is a file", no_bookmarks, {"index"}, 0,
+         "Не могу создать папку @/bookmarks\n  часть пути — не папка\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder scratch(cp1251::to_utf8("архив тест"));
+        const fs::path folder = scratch.path();
+        fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
+        c.prepare(folder);
+        const auto with_folder = [&](std::string text) {
+            for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, folder.string());
+            return text;
+        };
+        std::vector<std::string> args = {"--folder", folder.string(), "--quiet"};
+        for (const std::string& a : c.args) args.push_back(with_folder(cp1251::to_utf8(a)));
+        const Result r = run_cli(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, with_folder(cp1251::to_utf8(c.err)));
+    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "app/content_book.h"
+#include "session/content_book.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "app/startup.h"
 #include "collect/collect_fixture.h"
 #include "common/lines.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -39,23 +39,23 @@ TEST_F(OpenContentBook, BuildModeOpensContentXlsAndListsTheKeysSorted) {
         book_with_names({"vol_1995_05", "vol_1992_05", "abc_1990_01", "x", "vol_1995_12"});
     Open_Content_Book(session);
     ASSERT_NE(session.content_book, nullptr);
-    EXPECT_EQ(session.edt_volumes.items(),
+    EXPECT_EQ(session.issue_list.items(),
               (std::vector<std::string>{"", "1990_01", "1992_05", "1995_05", "1995_12"}));
-    EXPECT_EQ(session.edt_volumes.selected(), 0);
+    EXPECT_EQ(session.issue_list.selected(), 0);
     EXPECT_TRUE(ui.file_requests.empty());
 }
 
 TEST_F(OpenContentBook, NoNamesIsAnEmptyListWithoutSelection) {
     app->files["/archive/content.xls"] = book_with_names({});
-    session.edt_volumes.add("старое");
+    session.issue_list.add("старое");
     Open_Content_Book(session);
-    EXPECT_TRUE(session.edt_volumes.empty());
-    EXPECT_EQ(session.edt_volumes.selected(), -1);
+    EXPECT_TRUE(session.issue_list.empty());
+    EXPECT_EQ(session.issue_list.selected(), -1);
 }
 
 TEST_F(OpenContentBook, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
-    session.edt_volumes.add("1995_05");
-    session.edt_volumes.select(0);
+    session.issue_list.add("1995_05");
+    session.issue_list.select(0);
     try {
         Open_Content_Book(session);
         FAIL() << "no error";
@@ -64,8 +64,8 @@ TEST_F(OpenContentBook, AFileThatCannotBeOpenedLeavesTheListAsItWas) {
         EXPECT_NE(e.detail().find("/archive/content.xls"), std::string::npos);
     }
     EXPECT_EQ(session.content_book, nullptr);
-    EXPECT_EQ(session.edt_volumes.items(), std::vector<std::string>{"1995_05"});
-    EXPECT_EQ(session.edt_volumes.selected(), 0);
+    EXPECT_EQ(session.issue_list.items(), std::vector<std::string>{"1995_05"});
+    EXPECT_EQ(session.issue_list.selected(), 0);
 }
 
 TEST_F(OpenContentBook, UnreadableNamesKeepTheBookAndTheItemsReadSoFar) {
@@ -75,7 +75,7 @@ TEST_F(OpenContentBook, UnreadableNamesKeepTheBookAndTheItemsReadSoFar) {
     EXPECT_THROW(Open_Content_Book(session), StageError);
     EXPECT_NE(session.content_book, nullptr);
     // Listed in the book's order, not sorted.
-    EXPECT_EQ(session.edt_volumes.items(), (std::vector<std::string>{"1990_01", "1992_05"}));
+    EXPECT_EQ(session.issue_list.items(), (std::vector<std::string>{"1990_01", "1992_05"}));
 }
 
 TEST_F(OpenContentBook, CheckModeAsksForTheFileAndOpensOnlyOnce) {
@@ -83,7 +83,7 @@ TEST_F(OpenContentBook, CheckModeAsksForTheFileAndOpensOnlyOnce) {
     app->files["/elsewhere/one.xls"] = book_with_names({"vol_2001_03"});
     ui.files = {"/elsewhere/one.xls"};
     Open_Content_Book(session);
-    EXPECT_EQ(session.edt_volumes.items(), std::vector<std::string>{"2001_03"});
+    EXPECT_EQ(session.issue_list.items(), std::vector<std::string>{"2001_03"});
     EXPECT_EQ(ui.file_requests, (std::vector<std::pair<std::filesystem::path, bool>>{{"/archive", false}}));
 
     // A second call still asks, and changes nothing.
@@ -110,18 +110,13 @@ TEST_F(OpenContentBook, WithoutAConnectionNothingHappens) {
 
 class StartUp : public ::testing::Test {
 public:
-    StartUp()
-        : folder(std::filesystem::temp_directory_path() / ("ogl-start-" + std::to_string(::getpid()))),
-          session(ui) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+    StartUp() : folder(scratch.path()), session(ui) {
         auto app_ptr = std::make_unique<test::MemoryApp>();
         app = app_ptr.get();
         session.excel_app = std::move(app_ptr);
         session.composite_rubriks = {"от прошлого запуска"};
     }
-    ~StartUp() override { std::filesystem::remove_all(folder); }
-
+    test::TempFolder scratch;
     std::filesystem::path folder;
     test::RecordingUi ui;
     Session session;
@@ -134,7 +129,7 @@ TEST_F(StartUp, BuildModeCreatesBookmarksAndOpensContentXls) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / "bookmarks"));
     EXPECT_FALSE(session.simple_mode);
     EXPECT_NE(session.content_book, nullptr);
-    EXPECT_EQ(session.edt_volumes.items(), std::vector<std::string>{"1995_05"});
+    EXPECT_EQ(session.issue_list.items(), std::vector<std::string>{"1995_05"});
     EXPECT_TRUE(session.composite_rubriks.empty());
 
     shut_down(session);

@@ -39,7 +39,7 @@ struct Fixture {
     Rows triplets = {{"SMI", 1, 1, "S"}, {"ЁЛК", 2, 1, "Ё"}, {"ИВА", 3, 1, "И"}, {"ХОЛ", 4, 1, "Х"}};
     bool with_triplets_sheet = true;
 
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session{ui};
 
@@ -280,7 +280,7 @@ TEST(AllAuthors, MissingSheetKeepsTheEarlierPage) {
 }
 
 TEST(AllAuthors, NothingWithoutAWorkbook) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();

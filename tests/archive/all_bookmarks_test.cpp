@@ -9,7 +9,7 @@ namespace {
 using test::crlf;
 
 TEST(AllBookmarks, OutlineOfTheWholeArchive) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
@@ -67,8 +67,8 @@ TEST(AllBookmarks, OutlineOfTheWholeArchive) {
 }
 
 TEST(AllBookmarks, SameOnEveryRunWhateverTheWorkbook) {
-    test::TempDir a;
-    test::TempDir b;
+    test::TempFolder a{"archive"};
+    test::TempFolder b{"archive"};
     NullUi ui;
     Session first(ui);
     first.app_folder = a.path();
@@ -79,7 +79,7 @@ TEST(AllBookmarks, SameOnEveryRunWhateverTheWorkbook) {
     auto book = std::make_shared<sheet::Book>();
     book->add_sheet("Содержание");
     second.content_book = book;
-    second.edt_volumes.add("2003_04");
+    second.issue_list.add("2003_04");
     All_Bookmarks_Create(second);
     All_Bookmarks_Create(second);
 

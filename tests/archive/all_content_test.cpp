@@ -64,13 +64,13 @@ std::vector<std::string> table_head() {
 }
 
 TEST(ContentHead, YearTableAndCoversWithTheDoubleIssue) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
     std::filesystem::create_directories(dir.path() / "face");
     write_file_atomic(dir.path() / "face" / "1992_05_06_mini.jpg", "jpg");
-    for (const char* key : {"1989_03", "1992_05", "19x2_05", "2001_13", "2003_04"}) session.edt_volumes.add(key);
+    for (const char* key : {"1989_03", "1992_05", "19x2_05", "2001_13", "2003_04"}) session.issue_list.add(key);
 
     std::vector<std::string> want = table_head();
     for (int y = 2005; y >= 1990; --y) {
@@ -102,7 +102,7 @@ TEST(ContentHead, EverySecondYearSectionStartsAPage) {
     NullUi ui;
     Session session(ui);
     session.app_folder = std::filesystem::temp_directory_path();
-    for (const char* key : {"2001_01", "2003_01", "2005_01"}) session.edt_volumes.add(key);
+    for (const char* key : {"2001_01", "2003_01", "2005_01"}) session.issue_list.add(key);
     const std::string head = Write_Content_Head(session).text();
     const auto pos = [&](const std::string& s) { return head.find(s); };
     EXPECT_NE(pos("<H2 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always;}\">Тевралин, 2005 год"), std::string::npos);
@@ -111,11 +111,11 @@ TEST(ContentHead, EverySecondYearSectionStartsAPage) {
 }
 
 TEST(ContentHead, CheckingFormatLinksLocalDjvuFiles) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session(ui);
     session.app_folder = dir.path();
-    session.chk_debug_mode = true;
+    session.debug_mode = true;
     std::filesystem::create_directories(dir.path() / "2000");
     write_file_atomic(dir.path() / "2000" / "2000_07.djvu", "djvu");
     const std::string head = Write_Content_Head(session).text();
@@ -138,13 +138,13 @@ TEST(ContentHead, CheckingFormatLinksLocalDjvuFiles) {
 }
 
 TEST(AllContent, HeadThenIssuesNewestFirstAndShown) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session(ui);
     session.app_folder = dir.path();
     session.content_book = test::small_archive();
-    session.edt_volumes.add("1992_05");
-    session.edt_volumes.add("2003_04");
+    session.issue_list.add("1992_05");
+    session.issue_list.add("2003_04");
     All_Content_Create(session);
 
     const std::string page = read_file(dir.path() / "all_content.htm");
@@ -160,13 +160,13 @@ TEST(AllContent, HeadThenIssuesNewestFirstAndShown) {
 }
 
 TEST(AllContent, IssueThatCannotLoadLeavesAnEmptyPageStillShown) {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session(ui);
     session.app_folder = dir.path();
     session.content_book = test::small_archive();
-    session.edt_volumes.add("1992_05");
-    session.edt_volumes.add("1999_01");  // no range name
+    session.issue_list.add("1992_05");
+    session.issue_list.add("1999_01");  // no range name
     write_file_atomic(dir.path() / "all_content.htm", "earlier\r\n");
     EXPECT_ANY_THROW(All_Content_Create(session));
     EXPECT_EQ(read_file(dir.path() / "all_content.htm"), "");

@@ -50,7 +50,7 @@ struct Fixture {
     std::vector<rubriks_group_element> group_list = groups({"Наука", "Быт"});
     bool with_summary_sheet = true;
 
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     NullUi ui;
     Session session{ui};
 

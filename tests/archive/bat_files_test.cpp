@@ -91,13 +91,13 @@ TEST(BatFiles, KeysThatCouldRunCommandsAreLeftOut) {
 
 // Writes the scripts into a real folder and reads them back as bytes.
 void check_written_scripts(const std::string& leaf_utf8, bool expect_warning) {
-    test::TempDir dir(leaf_utf8);
+    test::TempFolder dir(leaf_utf8);
     test::RecordingUi ui;
     Session session(ui);
     session.app_folder = dir.path();
-    session.edt_volumes.add("1992_05");
-    session.edt_volumes.add("1995&del");
-    session.edt_volumes.add("2005_12");
+    session.issue_list.add("1992_05");
+    session.issue_list.add("1995&del");
+    session.issue_list.add("2005_12");
     Create_Bat_Files(session);
 
     const std::string folder = cp1251::from_utf8(dir.path().string()) + "/";

@@ -6,13 +6,13 @@
 #include <regex>
 #include <set>
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/lines.h"
 #include "session/session.h"
 #include "spreadsheet/book.h"
+#include "temp_folder.h"
 
 namespace ogl::test {
 
@@ -35,25 +35,6 @@ inline sheet::Sheet& add_rows(sheet::Book& book, const std::string& name, const 
                 s.set_value(static_cast<int>(r + 1), static_cast<int>(c + 1), rows[r][c].value);
     return s;
 }
-
-// A scratch folder removed at the end of the test.
-class TempDir {
-public:
-    explicit TempDir(const std::string& leaf = "archive") {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ogl-test-" + std::to_string(rd()) + "-" + std::to_string(rd())) / leaf;
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_.parent_path(), ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Lines joined as a file: every line followed by CR LF.
 inline std::string crlf(const std::vector<std::string>& lines) {

@@ -10,7 +10,7 @@ namespace ogl {
 namespace {
 
 struct Build {
-    test::TempDir dir;
+    test::TempFolder dir{"archive"};
     test::RecordingUi ui;
     Session session{ui};
 
@@ -18,8 +18,8 @@ struct Build {
         session.app_folder = dir.path();
         std::filesystem::create_directories(dir.path() / "bookmarks");
         session.content_book = std::move(book);
-        session.edt_volumes.add("1992_05");
-        session.edt_volumes.add("2003_04");
+        session.issue_list.add("1992_05");
+        session.issue_list.add("2003_04");
     }
     bool exists(const char* name) const { return std::filesystem::exists(dir.path() / name); }
 };

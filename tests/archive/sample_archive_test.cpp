@@ -31,7 +31,7 @@ int run_cli(std::vector<std::string> args) {
 TEST(SampleArchive, CollectIndexBuild) {
     const fs::path source = fs::path(OGL_SOURCE_DIR) / "examples/archive";
     if (!fs::exists(source / "content.xls")) GTEST_SKIP() << "no sample archive";
-    test::TempDir dir("sample");
+    test::TempFolder dir("sample");
     const fs::path folder = dir.path();
     fs::copy(source, folder, fs::copy_options::recursive);
     std::vector<std::string> issues;
@@ -71,7 +71,7 @@ TEST(SampleArchive, CollectIndexBuild) {
 TEST(SampleArchive, IndexAndBuildWithNoArticles) {
     const fs::path source = fs::path(OGL_SOURCE_DIR) / "examples/archive/content.xls";
     if (!fs::exists(source)) GTEST_SKIP() << "no sample archive";
-    test::TempDir dir("empty");
+    test::TempFolder dir("empty");
     const fs::path folder = dir.path();
     fs::copy_file(source, folder / "content.xls");
     ASSERT_EQ(run_cli({"--folder", folder.string(), "--quiet", "index"}), 0);

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "collect_fixture.h"
 #include "spreadsheet/engine.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -225,8 +224,8 @@ TEST_F(CollectStage, NumberCellsAreTakenInPlainDecimal) {
 
 // The issue workbooks read from disk by the engine, one of each format.
 TEST(CollectFromFiles, XlsAndXlsxIssueWorkbooks) {
-    const auto dir = std::filesystem::temp_directory_path() / ("ogl-collect-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder;
+    const auto& dir = folder.path();
     test::make_issue_book({{"Наука", "А. Б. ПЕТРОВ", "Вторая", "10", "", "05", "1995", "Иванова"}})
         ->save_as(dir / "a.xlsx", sheet::FileFormat::Xlsx);
     test::make_issue_book({{"Наука", "", "Первая", "2", "", "05", "1995", "Иванова"}})
@@ -235,17 +234,18 @@ TEST(CollectFromFiles, XlsAndXlsxIssueWorkbooks) {
     test::RecordingUi ui;
     ui.files = {dir / "a.xlsx", dir / "b.xls"};
     Session session(ui);
-    session.excel_app = std::make_unique<sheet::Engine>();
+    auto engine = std::make_unique<sheet::Engine>();
+    const sheet::Engine& opened = *engine;
+    session.excel_app = std::move(engine);
     auto contents = test::make_contents_book();
     session.content_book = contents;
     btn_Collect_DataClick(session);
-    std::filesystem::remove_all(dir);
 
     EXPECT_EQ(test::texts(contents->book.worksheet(layout::kContents)),
               (Rows{test::kHeader,
                     {"Наука", "", "Первая", "2", "", "05", "1995", "Иванова"},
                     {"Наука", "А. Б. ПЕТРОВ", "Вторая", "10", "", "05", "1995", "Иванова"}}));
-    EXPECT_EQ(session.excel_app->open_count(), 0);
+    EXPECT_EQ(opened.open_count(), 0);
 }
 
 }  // namespace

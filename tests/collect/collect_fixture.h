@@ -165,7 +165,7 @@ public:
         return it->second;
     }
     void close(const std::shared_ptr<wb::Workbook>& book) override { open_.erase(book.get()); }
-    int open_count() const override { return static_cast<int>(open_.size()); }
+    int open_count() const { return static_cast<int>(open_.size()); }
 
 private:
     std::set<wb::Workbook*> open_;

@@ -5,6 +5,7 @@
 #include "common/collate.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "temp_folder.h"
 
 namespace cp = ogl::cp1251;
 
@@ -62,8 +63,8 @@ TEST(Collate, RussianCaseInsensitive) {
 }
 
 TEST(LineList, WritesCrLfAfterEveryLineAtomically) {
-    const auto dir = std::filesystem::temp_directory_path() / "ogl_lines_test";
-    std::filesystem::create_directories(dir);
+    const ogl::test::TempFolder folder;
+    const auto& dir = folder.path();
     const auto file = dir / "out.htm";
     ogl::LineList list;
     list.add("<ul>");

@@ -3,7 +3,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
+
+#include "temp_folder.h"
 
 namespace ogl::gui::testing {
 
@@ -52,8 +53,9 @@ bool ScriptedDialogs::open_externally(const QString& file) {
 }
 
 std::filesystem::path scratch_folder(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("ogl_gui_" + std::to_string(::getpid()) + "_" + name);
+    // One folder for the whole run of the program, removed when it ends.
+    static const test::TempFolder run;
+    const auto dir = run.path() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

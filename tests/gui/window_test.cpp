@@ -64,10 +64,6 @@ TEST(WindowStartUp, ModeFileChoosesTheTabAndBookmarksFolderIsMade) {
         EXPECT_EQ(w.PageControl1->isTabVisible(w.PageControl1->indexOf(w.complex_tab)), !c.mode_file);
         EXPECT_TRUE(w.session().excel_app != nullptr);
         EXPECT_EQ(w.windowTitle(), qs("Оглавление для Тевралин, вер. 2007.01.12"));
-        // The preview's working trees are never shown.
-        EXPECT_TRUE(w.PageControl2->isTabVisible(0));
-        EXPECT_FALSE(w.PageControl2->isTabVisible(1));
-        EXPECT_FALSE(w.PageControl2->isTabVisible(2));
     }
 }
 
@@ -102,10 +98,10 @@ TEST(WindowStages, StatusProgressAndIssueListFollowTheStage) {
         s.ui->progress_step(Ui::Bar::Global);
         s.ui->progress_setup(Ui::Bar::Local, 0, 3);
         s.ui->progress_step(Ui::Bar::Local);
-        s.edt_volumes.clear();
-        for (const char* key : {"1995_05", "1990_01"}) s.edt_volumes.add(key);
-        s.edt_volumes.sort();
-        s.edt_volumes.select(0);
+        s.issue_list.clear();
+        for (const char* key : {"1995_05", "1990_01"}) s.issue_list.add(key);
+        s.issue_list.sort();
+        s.issue_list.select(0);
         s.ui->set_status("Готово");
     };
     ScriptedDialogs dialogs;
@@ -295,38 +291,32 @@ TEST(WindowStages, OpenBookHandsTheWorkbookToTheUsersProgram) {
 
 // ------------------------------------------------------- the check-mode flow
 
+// The flow itself, the cancelled choice included, is tested in app/; here the
+// window shows its states.
 TEST(WindowCheckMode, ButtonPassesToItsSecondStateOnceAWorkbookIsOpen) {
     const auto folder = scratch_folder("check_mode");
     write_bytes(folder / "!simple_mode.txt", "");
     std::vector<std::string> calls;
-    bool cancel = true;
     StageEntries stages = quiet_stages();
     stages.Open_Content_Book = [&](Session& s) {
         calls.push_back("open");
-        if (cancel) throw StageError("Не могу открыть книгу!");
         s.content_book = std::make_shared<sheet::Book>(folder / "check.xls");
     };
     stages.Initiate_Data = [&](Session& s) {
-        calls.push_back(s.chk_debug_mode ? "index(full)" : "index");
-        s.edt_volumes.clear();
-        s.edt_volumes.add("2003_04");
-        s.edt_volumes.add("2003_05");
-        s.edt_volumes.select(0);
+        calls.push_back(s.debug_mode ? "index(full)" : "index");
+        s.issue_list.clear();
+        s.issue_list.add("2003_04");
+        s.issue_list.add("2003_05");
+        s.issue_list.select(0);
     };
-    stages.Local_Content_Create = [&](Session& s) { calls.push_back(s.chk_debug_mode ? "local(full)" : "local"); };
+    stages.Local_Content_Create = [&](Session& s) { calls.push_back(s.debug_mode ? "local(full)" : "local"); };
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, stages);
     const QString first = qs("Открыть файл");
     const QString second = qs("Построить оглавление заново");
     EXPECT_EQ(w.btn_simple_volume->text(), first);
-
-    // Cancelled: still the first state, and a later click asks again.
-    click(w.btn_simple_volume);
-    EXPECT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_EQ(w.btn_simple_volume->text(), first);
     EXPECT_FALSE(w.simple_volume_rebound());
 
-    cancel = false;
     click(w.btn_simple_volume);
     EXPECT_EQ(w.btn_simple_volume->text(), second);
     EXPECT_EQ(w.grp_simple_volume->title(), "2003_04");
@@ -334,8 +324,9 @@ TEST(WindowCheckMode, ButtonPassesToItsSecondStateOnceAWorkbookIsOpen) {
     EXPECT_FALSE(w.chk_debug_mode->isVisible());
 
     click(w.btn_simple_volume);
-    EXPECT_EQ((std::vector<std::string>{"open", "open", "index(full)", "local(full)", "local(full)"}), calls);
-    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_TRUE(w.simple_volume_rebound());
+    EXPECT_EQ((std::vector<std::string>{"open", "index(full)", "local(full)", "local(full)"}), calls);
+    EXPECT_TRUE(dialogs.errors().empty());
 }
 
 TEST(WindowCheckMode, WorkbookWithoutIssuesEmptiesTheGroupCaption) {
@@ -379,7 +370,7 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
     ASSERT_EQ(dialogs.count("save"), 1);
     EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
-    EXPECT_EQ(dialogs.asked[0].filter, "Text files (*.txt)");
+    EXPECT_EQ(dialogs.asked[0].filter, qs("Текстовые файлы (*.txt)"));
     EXPECT_EQ(dialogs.asked[0].text, "txt");
 
     // An existing file is replaced, not appended to.

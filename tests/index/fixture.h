@@ -27,7 +27,7 @@ public:
 };
 
 // A Ui that records the status texts and counts the steps of the global bar.
-class RecordingUi : public NullUi {
+class StepCountingUi : public NullUi {
 public:
     void set_status(const std::string& text) override { statuses.push_back(text); }
     void progress_step(Bar bar) override {
@@ -67,7 +67,7 @@ inline Rows texts(sheet::Book& book, const char* name) {
 // A contents workbook with all ten sheets; "Содержание" gets a header row and
 // the article rows given (columns A to G).
 struct ContentsBook {
-    RecordingUi ui;
+    StepCountingUi ui;
     Session session{ui};
     std::shared_ptr<CountingBook> book = std::make_shared<CountingBook>();
 

@@ -43,11 +43,11 @@ TEST(InitiateData, IssueRangeNamesAndIssueList) {
         ContentsBook f(c.rows);
         f.book->add_name("Печать", "=Содержание!R1C1:R1C3");
         f.book->add_name("vol_2000_01", "=Содержание!R2C1:R9C7");
-        f.session.edt_volumes.add("старый");
+        f.session.issue_list.add("старый");
         Initiate_Data(f.session);
         EXPECT_EQ(f.names(), c.names) << c.what;
-        EXPECT_EQ(f.session.edt_volumes.items(), c.list) << c.what;
-        EXPECT_EQ(f.session.edt_volumes.selected(), c.list.empty() ? -1 : 0) << c.what;
+        EXPECT_EQ(f.session.issue_list.items(), c.list) << c.what;
+        EXPECT_EQ(f.session.issue_list.selected(), c.list.empty() ? -1 : 0) << c.what;
         EXPECT_EQ(f.book->saves, 1) << c.what;
     }
 }
@@ -184,7 +184,7 @@ TEST(InitiateData, FailureBeforeTheNamesSavesNothing) {
     ContentsBook f({{"Наука", "А. ПЕТРОВ", "t", "1", "", "05", "1995"}}, /*with_sinonims=*/false);
     test::fill(f.sheet(layout::kAuthors), {{"старое", "#1"}});
     f.book->add_name("vol_2000_01", "=Содержание!R2C1:R2C7");
-    f.session.edt_volumes.add("2000_01");
+    f.session.issue_list.add("2000_01");
     try {
         Initiate_Data(f.session);
         FAIL() << "no error";
@@ -192,7 +192,7 @@ TEST(InitiateData, FailureBeforeTheNamesSavesNothing) {
         EXPECT_STREQ(e.what(), "Не могу прочитать данные!");
     }
     EXPECT_EQ(f.names(), (Names{{"vol_2000_01", "2:2"}}));
-    EXPECT_EQ(f.session.edt_volumes.items(), std::vector<std::string>{"2000_01"});
+    EXPECT_EQ(f.session.issue_list.items(), std::vector<std::string>{"2000_01"});
     EXPECT_TRUE(test::texts(*f.book, layout::kAuthors).empty());  // already cleared in the open workbook
     EXPECT_EQ(f.book->saves, 0);
 }
@@ -209,8 +209,8 @@ TEST(InitiateData, FailureInsideSavesWhatWasDoneThenReports) {
     }
     EXPECT_EQ(f.book->saves, 1);
     EXPECT_EQ(f.names(), (Names{{"vol_1996_01", "2:2"}, {"vol_1996_02", "3:3"}}));
-    EXPECT_EQ(f.session.edt_volumes.items(), (std::vector<std::string>{"1996_01", "1996_02"}));
-    EXPECT_EQ(f.session.edt_volumes.selected(), -1);
+    EXPECT_EQ(f.session.issue_list.items(), (std::vector<std::string>{"1996_01", "1996_02"}));
+    EXPECT_EQ(f.session.issue_list.selected(), -1);
     EXPECT_EQ(f.ui.statuses.back(), "Готово");
 }
 
@@ -232,7 +232,7 @@ TEST(InitiateData, ReferenceSheetErrorsComeFirstAndChangeNothing) {
 }
 
 TEST(InitiateData, WithoutAWorkbookNothingHappens) {
-    test::RecordingUi ui;
+    test::StepCountingUi ui;
     Session session(ui);
     EXPECT_NO_THROW(Initiate_Data(session));
     EXPECT_TRUE(ui.statuses.empty());

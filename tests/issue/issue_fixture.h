@@ -1,10 +1,15 @@
-// Small issues built in memory for the tests of the issue stage.
+// Small issues built in memory for the tests of the issue stage: rows, a
+// contents workbook holding them, and a Ui that remembers its statuses.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "session/records.h"
+#include "session/ui.h"
+#include "spreadsheet/book.h"
+#include "temp_folder.h"
 
 namespace ogl::test {
 
@@ -30,37 +35,6 @@ inline std::vector<TMyContent> make_rows(const std::vector<Row>& rows) {
     }
     return out;
 }
-
-}  // namespace ogl::test
-
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
-
-#include "session/ui.h"
-#include "spreadsheet/book.h"
-
-namespace ogl::test {
-
-// A fresh, empty folder for one test, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("ogl-issue-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Remembers every status text.
 class StatusUi : public NullUi {

@@ -4,8 +4,8 @@
 #include "common/lines.h"
 #include "issue/load_volume.h"
 #include "issue/volume_page.h"
-#include "session/session.h"
 #include "issue_fixture.h"
+#include "session/session.h"
 
 namespace ogl {
 namespace {
@@ -22,10 +22,10 @@ protected:
     }
     void open(const std::vector<Row>& rows, const std::vector<std::string>& composites = {}) {
         session.content_book = test::make_book(rows, composites);
-        session.edt_volumes.clear();
+        session.issue_list.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::string key = rows[i].year + "_" + rows[i].number;
-            if (i == 0 || key != rows[i - 1].year + "_" + rows[i - 1].number) session.edt_volumes.add(key);
+            if (i == 0 || key != rows[i - 1].year + "_" + rows[i - 1].number) session.issue_list.add(key);
         }
     }
     std::string bookmarks(const std::string& file_key) {
@@ -79,7 +79,7 @@ TEST_F(BookmarksFiles, NestedListsOpenAndCloseByLevel) {
 
 TEST_F(BookmarksFiles, CheckingFormatAndBrokenLinksReportedOncePerOccurrence) {
     open({{"Наука", "", "Свет", "10", "а7"}, {"", "", "Хвост", "30", "д9"}, {"", "", "Хвост", "31", "д9"}});
-    session.chk_debug_mode = true;
+    session.debug_mode = true;
     Local_Content_Create(session);
     EXPECT_EQ(bookmarks("1995_05"),
               kStyle + "<ul>\r\n<li><a href=\"#10\">[<font color=blue>Наука</font>] Свет "
@@ -105,8 +105,8 @@ TEST_F(BookmarksFiles, OneFilePerIssueAndTheDoubleIssueFileName) {
 
 TEST_F(BookmarksFiles, UnsafeKeysAreReportedAndNeverUsedAsFileNames) {
     open({{"", "", "Свет", "12", "", "05", "1995"}});
-    session.edt_volumes.clear();
-    for (const char* key : {"../x_05", "a\\b_05", "1995 г_05", "/etc/x_05", "1995_05"}) session.edt_volumes.add(key);
+    session.issue_list.clear();
+    for (const char* key : {"../x_05", "a\\b_05", "1995 г_05", "/etc/x_05", "1995_05"}) session.issue_list.add(key);
     Local_Content_Create(session);
     EXPECT_EQ(files(), (std::vector<std::string>{"bookmarks", "bookmarks/1995_05.htm"}));
     ASSERT_EQ(session.errors.size(), 4u);
@@ -135,7 +135,7 @@ TEST_F(BookmarksFiles, NothingOpenOrNothingListedWritesNothing) {
 
 TEST_F(BookmarksFiles, MissingRangeNameStopsWithEarlierFilesCompleteAndOldFileKept) {
     open({{"", "", "Свет", "12", "", "05", "1995"}});
-    session.edt_volumes.add("1995_06");
+    session.issue_list.add("1995_06");
     write_file_atomic(folder.path() / "bookmarks" / "1995_06.htm", "old\r\n");
     EXPECT_THROW(Local_Content_Create(session), wb::SheetError);
     EXPECT_EQ(bookmarks("1995_05"), kStyle + "<ul>\r\n<li><a href=\"#12\">Свет</a></li>\r\n</ul>\r\n");

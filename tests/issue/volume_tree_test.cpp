@@ -37,16 +37,6 @@ TEST(MatchRubrik, FindsPositionAndRest) {
     }
 }
 
-TEST(NodeText, RowAndGroupSplitAtFirstUnderscore) {
-    EXPECT_EQ(parse_node_text("12").row, 12);
-    EXPECT_EQ(parse_node_text("12").group, "");
-    EXPECT_EQ(parse_node_text("3_Разное").row, 3);
-    EXPECT_EQ(parse_node_text("3_Разное").group, "Разное");
-    EXPECT_EQ(parse_node_text("3_Клуб_Умелые руки").group, "Клуб_Умелые руки");
-    EXPECT_EQ(parse_node_text("x").row, -1);
-    EXPECT_EQ(parse_node_text("").row, -1);
-}
-
 struct TreeCase {
     const char* name;
     std::vector<std::string> composites;

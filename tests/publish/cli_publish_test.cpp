@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 TEST(CliPublish, EveryIssueOfTheSampleArchiveGetsItsBookmarks) {
     const test::DjvuTools t;
     if (!t.ok()) GTEST_SKIP() << "DjVuLibre (djvused, cjb2, djvm) is not installed: apt-get install djvulibre-bin";
-    test::TempDir dir(cp1251::to_utf8("Архив журнала"));
+    test::TempFolder dir(cp1251::to_utf8("Архив журнала"));
     const fs::path folder = dir.path();
     fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
     std::vector<std::string> collect = {"--folder", folder.string(), "--quiet", "collect", "--interpolate"};

@@ -48,7 +48,7 @@ private:
 
 // A Session on a folder whose name has a space, quotes and Cyrillic letters.
 struct Archive {
-    test::TempDir dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
+    test::TempFolder dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
     NullUi ui;
     Session session{ui};
     Archive() {
@@ -95,7 +95,7 @@ TEST(PublishIssues, OutlinesOfTheIssuesFiles) {
 
     Archive a;
     for (const Case& c : cases) {
-        a.session.edt_volumes.add(c.key);
+        a.session.issue_list.add(c.key);
         if (*c.djvu) {
             fs::create_directories(a.file(c.djvu).parent_path());
             if (c.pages > 0)
@@ -141,7 +141,7 @@ TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
     const DjvuTools t;
     if (!t.ok()) GTEST_SKIP() << "DjVuLibre (djvused, cjb2, djvm) is not installed: apt-get install djvulibre-bin";
     Archive a;
-    a.session.edt_volumes.add("1995_05");
+    a.session.issue_list.add("1995_05");
     fs::create_directories(a.file("1995"));
     test::make_djvu(t, a.file("1995/1995_05.djvu"), 3);
     write_file(a.file("bookmarks/1995_05.htm"), "<ul><li><a href=\"#2\">A</a></li></ul>");
@@ -198,7 +198,7 @@ TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) 
     }
     Archive a;
     a.session.content_book = test::small_archive();
-    for (const char* key : {"1992_05", "2003_04"}) a.session.edt_volumes.add(key);
+    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
     Global_Content_Create(a.session);
     a.session.errors.clear();
 

@@ -2,26 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "common/lines.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
-
-class TempDir {
-public:
-    TempDir() : path_(std::filesystem::temp_directory_path() / ("ogl-log-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 TEST(ErrorLog, NumbersFromOneAgainAfterEveryClear) {
     ErrorLog log;
@@ -41,7 +28,7 @@ TEST(ErrorLog, NumbersFromOneAgainAfterEveryClear) {
 }
 
 TEST(ErrorLog, SavedFileIsWindows1251WithCrLfAfterEveryLineAndReplacesTheFile) {
-    TempDir dir;
+    test::TempFolder dir;
     const auto file = dir.path() / "errors.txt";
     write_file_atomic(file, "старое содержимое, которое должно исчезнуть\n");
 
@@ -62,7 +49,7 @@ TEST(ErrorLog, SavedFileIsWindows1251WithCrLfAfterEveryLineAndReplacesTheFile) {
 }
 
 TEST(ErrorLog, AnUnwritableFileIsAnErrorAndTheLogStays) {
-    TempDir dir;
+    test::TempFolder dir;
     ErrorLog log;
     log.Add_Error("1995", "05", "1", "м");
     EXPECT_THROW(log.save(dir.path() / "нет такой папки" / "errors.txt"), FileWriteError);

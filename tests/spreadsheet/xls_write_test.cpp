@@ -16,6 +16,7 @@
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
+#include "temp_folder.h"
 
 namespace ogl::sheet {
 namespace {
@@ -283,8 +284,8 @@ bool libreoffice_convert(const std::vector<fs::path>& files, const fs::path& out
 // LibreOffice: the same values, names and column widths come back.
 TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("ogl-xls-lo-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "lo");
     fs::copy_file(fixture("content.xls"), dir / "content.xls");
     open_book(fixture("lo_values.xls"))->save_as(dir / "lo_values.xls", FileFormat::Xls);
@@ -328,7 +329,6 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
         EXPECT_NEAR(column_width(*theirs->find_sheet("Содержание"), col),
                     column_width(*ours->find_sheet("Содержание"), col), 4) << "column " << col;
     }
-    fs::remove_all(dir);
 }
 
 // The kept formulas as a spreadsheet application reads them: it calculates
@@ -337,8 +337,8 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
 // calculated, so those are not compared.)
 TEST(XlsWrite, LibreOfficeCalculatesKeptFormulas) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
-    const fs::path dir = fs::temp_directory_path() / ("ogl-xls-formulas-" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path();
     fs::create_directories(dir / "lo");
     auto book = open_book(fixture("formulas.xls"));
     book->worksheet("Содержание").write(2, 1, one_value(50));
@@ -351,7 +351,6 @@ TEST(XlsWrite, LibreOfficeCalculatesKeptFormulas) {
     EXPECT_EQ(s.cell(2, 6)->value, wb::Value::number(101));  // =Итоги!A1+1
     const auto formulas = kept_formulas(*theirs, "Содержание");
     for (const char* cell : {"1,1", "5,1", "1,3", "0,5", "1,5", "2,5"}) EXPECT_TRUE(formulas.count(cell)) << cell;
-    fs::remove_all(dir);
 }
 
 }  // namespace

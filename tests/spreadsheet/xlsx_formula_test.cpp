@@ -14,7 +14,7 @@
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "libreoffice.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -148,7 +148,7 @@ void put(wb::Worksheet& ws, const char* address, Value v) {
     ws.write(row, col, b);
 }
 
-using ogl::test::TempDir;
+using ogl::test::TempFolder;
 
 }  // namespace
 
@@ -297,8 +297,8 @@ TEST(XlsxFormulas, GroupsTheFileHasBrokenAreWrittenAsValues) {
 // kept and the values of those that were not.
 TEST(XlsxFormulas, ThroughLibreOffice) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "soffice is not installed";
-    TempDir dir;
-    const fs::path path = dir.path / "formulas.xlsx";
+    TempFolder dir;
+    const fs::path path = dir.path() / "formulas.xlsx";
     write_file_atomic(path, package(kFormulas));
     auto book = sheet::open_book(path);
     wb::Worksheet& ws = book->worksheet("Формулы");
@@ -306,7 +306,7 @@ TEST(XlsxFormulas, ThroughLibreOffice) {
     put(ws, "H1", Value::text("добавлено"));
     book->save();
 
-    const fs::path out = dir.path / "out";
+    const fs::path out = dir.path() / "out";
     ASSERT_TRUE(test::libreoffice_convert({path}, out, "xlsx"));
     const std::string converted_bytes = read_file(out / path.filename());
     auto converted = sheet::load_book("converted.xlsx", converted_bytes);

@@ -12,7 +12,7 @@
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "libreoffice.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -26,7 +26,7 @@ namespace {
 
 fs::path fixture(const std::string& name) { return fs::path(OGL_TEST_DATA) / "xlsx" / name; }
 
-using ogl::test::TempDir;
+using ogl::test::TempFolder;
 
 std::map<std::string, std::string> parts_of(const std::string& bytes) {
     sheet::xlsx::ZipIn zin(std::make_shared<const std::string>(bytes));
@@ -221,7 +221,7 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
     for (const Case c : {Case{"lo_content.xlsx", "Содержание"}, Case{"openpyxl.xlsx", "Данные"},
                          Case{"handmade.xlsx", "Лист1"}}) {
         SCOPED_TRACE(c.file);
-        TempDir dir;
+        TempFolder dir;
         const fs::path path = dir.copy_of(fixture(c.file));
         const std::string before = read_file(path);
         auto book = sheet::open_book(path);
@@ -282,7 +282,7 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
 }
 
 TEST(XlsxSave, KeepsStylesAndRowFormatsOfCells) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path path = dir.copy_of(fixture("handmade.xlsx"));
     auto book = sheet::open_book(path);
     book->worksheet("Лист1").write(1, 1, wb::Block(5, 1));  // empties column A
@@ -310,7 +310,7 @@ TEST(XlsxSave, NewWorkbookRoundTripsTrickyTexts) {
         "Ёлка ёж", "05", "  края  ", "a & b < c > \"d\"", "строка\r\nперевод", "_x0041_ буквально",
         "табуляция\t", "", "12",
     };
-    TempDir dir;
+    TempFolder dir;
     Book book;
     auto& ws = book.add_sheet("Лист 'один' и два");
     wb::Block b(static_cast<int>(texts.size()) + 3, 1);
@@ -321,7 +321,7 @@ TEST(XlsxSave, NewWorkbookRoundTripsTrickyTexts) {
     ws.write(1, 1, b);
     book.add_sheet("Пустой");
     book.add_name("Все", "='Лист ''один'' и два'!R1C1:R12C1");
-    const fs::path path = dir.path / "new.xlsx";
+    const fs::path path = dir.path() / "new.xlsx";
     book.save_as(path, sheet::FileFormat::Xlsx);
 
     auto again = sheet::open_book(path);
@@ -389,7 +389,7 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
 }
 
 TEST(XlsxSave, NeverOverwritesChangesOfAnotherProgram) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path path = dir.copy_of(fixture("lo_content.xlsx"));
     auto book = sheet::open_book(path);
 
@@ -428,7 +428,7 @@ TEST(XlsxSave, NeverOverwritesChangesOfAnotherProgram) {
 // has the same values and names, and keeps its column widths and styles.
 TEST(XlsxRoundTrip, ThroughLibreOffice) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "soffice is not installed";
-    TempDir dir;
+    TempFolder dir;
     const fs::path path = dir.copy_of(fixture("lo_content.xlsx"));
     auto book = sheet::open_book(path);
     wb::Block b(2, 3);
@@ -440,7 +440,7 @@ TEST(XlsxRoundTrip, ThroughLibreOffice) {
     book->add_name("Выпуск_1996_01", "=Содержание!R6C1:R7C3");
     book->save();
 
-    const fs::path out = dir.path / "out";
+    const fs::path out = dir.path() / "out";
     ASSERT_TRUE(test::libreoffice_convert({path}, out, "xlsx"));
     auto converted = sheet::open_book(out / path.filename());
 

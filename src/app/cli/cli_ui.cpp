@@ -85,6 +85,11 @@ void CliUi::print_line(const std::string& text) {
     err_ << cp1251::to_utf8(text) << '\n';
 }
 
+void CliUi::print_output(const std::string& text) {
+    finish();
+    out_ << cp1251::to_utf8(text) << '\n';
+}
+
 bool CliUi::ask_yes_no(const std::string& caption, const std::string& question) {
     if (!quiet_) print_line(caption + ": " + question + (answer_ ? " Да" : " Нет"));
     return answer_;
@@ -100,7 +105,7 @@ std::vector<std::filesystem::path> CliUi::choose_files(const std::filesystem::pa
 }
 
 void CliUi::show_page(const std::filesystem::path& file) {
-    if (!quiet_) print_line("Страница: " + cp1251::from_utf8(file.string()));
+    if (!quiet_) print_line("Страница: " + cp1251::path_text(file));
 }
 
 }  // namespace ogl::cli

@@ -1,8 +1,8 @@
 // The command line's Ui: status texts and progress to standard error (one
 // redrawn line on a terminal, otherwise one line per step: a status that only
 // repeats the previous one with other particulars, or an empty one, is left
-// out; nothing when quiet), files and answers given in advance by the command's options. Texts
-// are shown in UTF-8.
+// out; nothing when quiet), files and answers given in advance by the
+// command's options, and the command's own output. Texts are shown in UTF-8.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +16,9 @@ namespace ogl::cli {
 
 class CliUi : public Ui {
 public:
-    CliUi(std::ostream& err, bool terminal, bool quiet) : err_(err), terminal_(terminal), quiet_(quiet) {}
+    // `out` takes what the command produces, `err` the statuses and messages.
+    CliUi(std::ostream& out, std::ostream& err, bool terminal, bool quiet)
+        : out_(out), err_(err), terminal_(terminal), quiet_(quiet) {}
 
     // What choose_files returns (the files named on the command line).
     void set_files(std::vector<std::filesystem::path> files) { files_ = std::move(files); }
@@ -37,6 +39,8 @@ public:
     // Prints a program text (Windows-1251) as one line of UTF-8, ending the
     // progress line first.
     void print_line(const std::string& text);
+    // Prints a program text as one line of the command's output.
+    void print_output(const std::string& text);
 
 private:
     struct Progress {
@@ -45,6 +49,7 @@ private:
     Progress& bar(Bar b) { return b == Bar::Global ? global_ : local_; }
     void redraw(bool force);
 
+    std::ostream& out_;
     std::ostream& err_;
     bool terminal_;
     bool quiet_;

@@ -16,7 +16,7 @@ void register_build(Cli& cli) {
     };
     auto options = std::make_shared<Options>();
     CLI::App* sub = cli.add_command(
-        "build", utf8("write the navigation: batch scripts, bookmarks files and the archive pages"),
+        "build", utf8("построить навигацию: командные файлы, закладки номеров и страницы архива"),
         [options](Session& session, CliUi& ui) {
             session.switches.make_bookmarks = !options->no_bookmarks;
             session.switches.make_content = !options->no_content;
@@ -25,12 +25,12 @@ void register_build(Cli& cli) {
             // The warning about an unsafe folder path is printed to standard
             // error by the Ui, and the build goes on.
             Global_Content_Create(session);
-            ui.print_line("Страницы: " + cp1251::from_utf8(session.app_folder.string()));
+            ui.print_line("Страницы: " + cp1251::path_text(session.app_folder));
         });
-    sub->add_flag("--no-bookmarks", options->no_bookmarks, utf8("skip the bookmarks files of the issues (\"Закладки\")"));
-    sub->add_flag("--no-content", options->no_content, utf8("skip all_content.htm (\"Сквозное оглавление\")"));
-    sub->add_flag("--no-authors", options->no_authors, utf8("skip all_authors.htm (\"Авторский указатель\")"));
-    sub->add_flag("--no-rubriks", options->no_rubriks, utf8("skip all_rubriks.htm (\"Рубрикатор\")"));
+    sub->add_flag("--no-bookmarks", options->no_bookmarks, utf8("без закладок номеров (\"Закладки\")"));
+    sub->add_flag("--no-content", options->no_content, utf8("без all_content.htm (\"Сквозное оглавление\")"));
+    sub->add_flag("--no-authors", options->no_authors, utf8("без all_authors.htm (\"Авторский указатель\")"));
+    sub->add_flag("--no-rubriks", options->no_rubriks, utf8("без all_rubriks.htm (\"Рубрикатор\")"));
 }
 
 }  // namespace ogl::cli

@@ -10,7 +10,7 @@ namespace ogl::cli {
 void register_check(Cli& cli) {
     auto workbook = std::make_shared<std::string>();
     CLI::App* sub = cli.add_command(
-        "check", utf8("index one workbook and write its bookmarks files in the checking format"),
+        "check", utf8("проиндексировать одну книгу и записать закладки её номеров в формате проверки"),
         [workbook](Session& session, CliUi& ui) {
             // The file the dialog would ask for.
             ui.set_files({absolute_argument(*workbook)});
@@ -18,7 +18,7 @@ void register_check(Cli& cli) {
             btn_simple_volumeClick(session, state);
         },
         Cli::Start::CheckMode);
-    sub->add_option("WORKBOOK", *workbook, "the workbook to check (.xls, .xlsx); it is saved in place")->required();
+    sub->add_option("WORKBOOK", *workbook, utf8("проверяемая книга (.xls, .xlsx); она сохраняется на месте"))->required();
 }
 
 }  // namespace ogl::cli

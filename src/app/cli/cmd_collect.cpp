@@ -12,7 +12,7 @@ void register_collect(Cli& cli) {
     };
     auto options = std::make_shared<Options>();
     CLI::App* sub = cli.add_command(
-        "collect", utf8("gather issue workbooks into the sheet \"Содержание\" of content.xls"),
+        "collect", utf8("собрать книги номеров на лист \"Содержание\" книги content.xls"),
         [options](Session& session, CliUi& ui) {
             std::vector<std::filesystem::path> files;
             for (const auto& f : options->files) files.push_back(absolute_argument(f));
@@ -21,8 +21,8 @@ void register_collect(Cli& cli) {
             btn_Collect_DataClick(session);
         });
     sub->add_flag("--interpolate", options->interpolate,
-                  "take issue number, year and responsible of every row from the workbook's first article row");
-    sub->add_option("FILE", options->files, "issue workbooks (.xls, .xlsx)")->required();
+                  utf8("номер, год и ответственного каждой строки брать из первой статьи книги"));
+    sub->add_option("FILE", options->files, utf8("книги номеров (.xls, .xlsx)"))->required();
 }
 
 }  // namespace ogl::cli

@@ -1,22 +1,18 @@
 // index: builds the issue range names, the issue list, the author and rubric
 // indexes and their summaries in content.xls, saves it, and prints the issue
-// list on standard output, one issue key per line.
-#include <iostream>
-
+// list on the command's output, one issue key per line.
 #include "app/cli/commands.h"
 #include "index/initiate_data.h"
+#include "session/content_book.h"
 
 namespace ogl::cli {
 
 void register_index(Cli& cli) {
-    cli.add_command("index", utf8("index content.xls: issue names and list, authors, rubrics and their summaries"),
+    cli.add_command("index", utf8("индексировать content.xls: имена и список номеров, авторы, рубрики и их своды"),
                     [](Session& session, CliUi& ui) {
-                        if (!session.content_book) throw StageError("Не могу открыть книгу!");
+                        require_content_book(session);
                         Initiate_Data(session);
-                        ui.finish();
-                        for (const std::string& key : session.edt_volumes.items())
-                            std::cout << cp1251::to_utf8(key) << '\n';
-                        std::cout.flush();
+                        for (const std::string& key : session.issue_list.items()) ui.print_output(key);
                     });
 }
 

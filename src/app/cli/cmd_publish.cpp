@@ -13,7 +13,7 @@ void register_publish(Cli& cli) {
     };
     auto options = std::make_shared<Options>();
     CLI::App* sub = cli.add_command(
-        "publish", utf8("put the bookmarks into the issues' DjVu files and make the archive pages DjVu"),
+        "publish", utf8("вставить закладки в файлы DjVu номеров и сделать страницы архива файлами DjVu"),
         [options](Session& session, CliUi& ui) {
             PublishOptions publish;
             publish.issues = !options->no_issues;
@@ -21,8 +21,8 @@ void register_publish(Cli& cli) {
             Publish_DjVu(session, publish);
             ui.print_line("Файлы DjVu: " + cp1251::path_text(session.app_folder));
         });
-    sub->add_flag("--no-issues", options->no_issues, utf8("leave the issues' DjVu files as they are"));
-    sub->add_flag("--no-pages", options->no_pages, utf8("skip all_authors.djvu, all_rubriks.djvu and all_content.djvu"));
+    sub->add_flag("--no-issues", options->no_issues, utf8("не трогать файлы DjVu номеров"));
+    sub->add_flag("--no-pages", options->no_pages, utf8("без all_authors.djvu, all_rubriks.djvu и all_content.djvu"));
 }
 
 }  // namespace ogl::cli

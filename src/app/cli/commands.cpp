@@ -1,7 +1,5 @@
 #include "app/cli/commands.h"
 
-#include <iostream>
-
 #include "app/startup.h"
 #include "common/cp1251.h"
 
@@ -9,6 +7,7 @@ namespace ogl::cli {
 
 CLI::App* Cli::add_command(const std::string& name, const std::string& description, Action action, Start start) {
     CLI::App* sub = app_.add_subcommand(name, description);
+    sub->group(utf8("Команды"));
     entries_.push_back(Entry{sub, std::move(action), start});
     return sub;
 }
@@ -33,6 +32,60 @@ void register_all(Cli& cli) {
 
 namespace {
 
+// The text after the last ": " of a message of CLI11 (the argument the user
+// typed), or nothing.
+std::string argument_of(const std::string& message) {
+    const std::size_t colon = message.rfind(": ");
+    return colon == std::string::npos ? std::string() : message.substr(colon + 2);
+}
+
+// A usage error in Russian (CLI11 speaks English), with the way to the help.
+// The arguments quoted are the user's own (UTF-8); the rest is program text.
+std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
+    const std::string name = e.get_name();
+    const std::string what = e.what();
+    std::string text;
+    if (name == "RequiredError") {
+        if (what.rfind("A subcommand", 0) == 0) {
+            std::string commands;
+            for (const CLI::App* sub : app->get_subcommands({}))
+                commands += (commands.empty() ? "" : ", ") + sub->get_name();
+            text = utf8("Не указана команда (") + commands + ")";
+        } else {
+            const std::size_t end = what.find(" is required");
+            text = utf8("Не указан обязательный аргумент ") + what.substr(0, end);
+        }
+    } else if (name == "ExtrasError") {
+        text = utf8("Лишние аргументы: ") + argument_of(what);
+    } else if (name == "ValidationError") {
+        const std::string option = what.substr(0, what.find(':'));
+        const bool folder = what.find("Directory does not exist") != std::string::npos ||
+                            what.find("is not a directory") != std::string::npos;
+        text = utf8(folder ? "Нет такой папки" : "Недопустимое значение") + " (" + option + "): " + argument_of(what);
+    } else if (name == "ConversionError") {
+        text = utf8("Недопустимое значение: ") + argument_of(what);
+    } else if (name == "ArgumentMismatch") {
+        text = utf8("Неверное число значений: ") + what;
+    } else {
+        text = utf8("Ошибка в командной строке: ") + what;
+    }
+    return text + "\n" + utf8("Справка: oglavlenie-cli --help") + "\n";
+}
+
+// Help in Russian: CLI11's labels, groups and help flag.
+void speak_russian(CLI::App& app) {
+    const auto formatter = app.get_formatter();
+    for (const auto& [key, value] :
+         {std::pair<const char*, const char*>{"Usage", "Запуск"}, {"OPTIONS", "ПАРАМЕТРЫ"},
+          {"SUBCOMMAND", "КОМАНДА"}, {"SUBCOMMANDS", "КОМАНДЫ"}, {"Positionals", "Аргументы"},
+          {"REQUIRED", "ОБЯЗАТЕЛЬНО"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
+          {"BOOLEAN", "ДА/НЕТ"}, {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
+        formatter->label(key, utf8(value));
+    app.option_defaults()->group(utf8("Параметры"));
+    app.set_help_flag("-h,--help", utf8("показать эту справку и выйти"));
+    app.failure_message(usage_failure);
+}
+
 // A stage's failure as the user reads it: the message, and under it what lay
 // behind it.
 void report_failure(CliUi& ui, const std::exception& e) {
@@ -49,14 +102,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     // The program's own texts above are Windows-1251; CLI11 prints bytes, so
     // give it UTF-8.
     app.description(cp1251::to_utf8(app.get_description()));
+    speak_russian(app);
     std::string folder;
     std::string errors_file;
     bool quiet = false;
     app.add_option("--folder", folder,
-                   "application folder, where content.xls lives and outputs go (default: the current folder)")
+                   utf8("папка программы: в ней content.xls и все результаты (по умолчанию текущая папка)"))
         ->check(CLI::ExistingDirectory);
-    app.add_option("--errors", errors_file, "save the error log to this file (Windows-1251, CR LF)");
-    app.add_flag("--quiet", quiet, "no status texts or progress");
+    app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"));
+    app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
     app.require_subcommand(1);
 
     Cli cli(app);
@@ -70,10 +124,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     const Cli::Entry* entry = cli.chosen();
     if (!entry) return 2;
 
-    CliUi ui(err, err_is_terminal, quiet);
+    CliUi ui(out, err, err_is_terminal, quiet);
     Session session(ui);
     int status = 0;
 
+    // A command that fails for the reason the start-up already gave (no
+    // contents workbook) does not say it again.
+    std::string start_up_failure;
     std::optional<bool> simple_mode;
     if (entry->start == Cli::Start::BuildMode) simple_mode = false;
     if (entry->start == Cli::Start::CheckMode) simple_mode = true;
@@ -85,12 +142,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         start_up(session, app_folder, simple_mode);
     } catch (const std::exception& e) {
         report_failure(ui, e);
+        start_up_failure = e.what();
     }
 
     try {
         entry->action(session, ui);
     } catch (const std::exception& e) {
-        report_failure(ui, e);
+        if (e.what() != start_up_failure) report_failure(ui, e);
         status = 1;
     }
     ui.finish();

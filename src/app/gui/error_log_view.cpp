@@ -74,7 +74,7 @@ void ErrorLogView::Button1Click() { log_.clear(); }
 
 void ErrorLogView::Button2Click() {
     const QString file =
-        dialogs_.save_file(window(), qpath(app_folder_), QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+        dialogs_.save_file(window(), qpath(app_folder_), qs("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
     if (file.isEmpty()) return;
     try {
         log_.save(fspath(file));

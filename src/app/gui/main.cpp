@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTextStream>
+#include <QTranslator>
 #include <cstdio>
 
 #include "app/gui/dialogs.h"
@@ -21,47 +24,54 @@ namespace {
 
 using ogl::gui::qs;
 
+// A message of the program on standard error.
+void complain(const QString& text) { std::fprintf(stderr, "oglavlenie: %s\n", text.toLocal8Bit().constData()); }
+
 // Dialogs answered without a person: for the screenshot run.
 class UnattendedDialogs : public ogl::gui::Dialogs {
 public:
     QStringList open_files(QWidget*, const QString&, const QString&, bool) override { return {}; }
     QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
-    void warn(QWidget*, const QString& caption, const QString& text) override { print(caption + ": " + text); }
+    void warn(QWidget*, const QString& caption, const QString& text) override { complain(caption + ": " + text); }
     void error(QWidget*, const QString& text, const QString& detail) override {
-        print(detail.isEmpty() ? text : text + " (" + detail + ")");
+        complain(detail.isEmpty() ? text : text + " (" + detail + ")");
     }
     bool open_externally(const QString&) override { return false; }
-
-private:
-    static void print(const QString& text) { std::fprintf(stderr, "oglavlenie: %s\n", text.toLocal8Bit().constData()); }
 };
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // Qt's own texts (the buttons of the message boxes, the file dialogs, the
+    // help) in Russian, where Qt's translations are installed.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::Russian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qt_texts);
     // The text of the task-bar button and of the message boxes.
     QApplication::setApplicationName(qs("Оглавление для Тевралин"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(qs("Оглавление для Тевралин"));
-    parser.addHelpOption();
+    const QCommandLineOption help({"h", "help"}, qs("Показать эту справку и выйти"));
+    parser.addOption(help);
     parser.addPositionalArgument("folder", qs("Папка архива (по умолчанию папка программы)"), "[FOLDER]");
     QCommandLineOption screenshot("screenshot", "", "FILE");
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(screenshot);
     parser.process(app);
+    if (parser.isSet(help)) parser.showHelp(0);
 
     const QStringList args = parser.positionalArguments();
     if (args.size() > 1) {
-        std::fprintf(stderr, "oglavlenie: one folder at most\n");
+        complain(qs("можно указать только одну папку"));
         return 2;
     }
     QString folder = args.isEmpty() ? QCoreApplication::applicationDirPath() : args.first();
     const QDir dir(folder);
     if (!dir.exists()) {
-        std::fprintf(stderr, "oglavlenie: no such folder: %s\n", folder.toLocal8Bit().constData());
+        complain(qs("нет такой папки: ") + folder);
         return 2;
     }
     folder = dir.absolutePath();
@@ -79,7 +89,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         const QString file = parser.value(screenshot);
         if (!window.grab().save(file, "PNG")) {
-            std::fprintf(stderr, "oglavlenie: cannot write %s\n", file.toLocal8Bit().constData());
+            complain(qs("не могу записать ") + file);
             return 1;
         }
         return 0;

@@ -18,14 +18,13 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/gui/dialogs.h"
 #include "app/gui/error_log_view.h"
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
-#include "spreadsheet/engine.h"
+#include "session/content_book.h"
 #include "workbook/workbook.h"
 
 namespace ogl::gui {
@@ -82,14 +81,17 @@ TForm1::TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageE
         move(frame.topLeft());
     }
     build_controls();
+    setup_check_flow();
     since_pump_.start();
     FormCreate(app_folder);
 }
 
 TForm1::~TForm1() {
-    // The error log view leaves with the window; the session's log must not
-    // call into it afterwards.
-    session_.errors.on_change = nullptr;
+    // The child widgets would otherwise go only after the session (in
+    // QWidget's destructor); the error log view lets go of the session's log
+    // on its way out, so it goes while the log is still there.
+    delete GroupBox1;
+    GroupBox1 = nullptr;
     FormDestroy();
 }
 
@@ -171,7 +173,7 @@ void TForm1::build_controls() {
     panel_layout->addWidget(PageControl1);
     panel_layout->addWidget(GroupBox1, 1);
 
-    // The preview and the two working trees that are never shown.
+    // The preview.
     PageControl2 = new QTabWidget;
     PageControl2->setObjectName("PageControl2");
     TabSheet1 = new QWidget;
@@ -180,23 +182,7 @@ void TForm1::build_controls() {
     auto* sheet1_layout = new QVBoxLayout(TabSheet1);
     sheet1_layout->setContentsMargins(0, 0, 0, 0);
     sheet1_layout->addWidget(html_preview);
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName("TabSheet2");
-    tree_preview = new QTreeWidget(TabSheet2);
-    tree_preview->setObjectName("tree_preview");
-    tree_preview->setHeaderHidden(true);
-    (new QVBoxLayout(TabSheet2))->addWidget(tree_preview);
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName("TabSheet3");
-    single_volume_tree = new QTreeWidget(TabSheet3);
-    single_volume_tree->setObjectName("single_volume_tree");
-    single_volume_tree->setHeaderHidden(true);
-    (new QVBoxLayout(TabSheet3))->addWidget(single_volume_tree);
     PageControl2->addTab(TabSheet1, qs("Оглавление в HTML"));
-    PageControl2->addTab(TabSheet2, qs("Структура оглавления номера"));
-    PageControl2->addTab(TabSheet3, qs("Логическая структура номера"));
-    PageControl2->setTabVisible(1, false);
-    PageControl2->setTabVisible(2, false);
     PageControl2->setCurrentWidget(TabSheet1);
 
     local_progress = make_progress("local_progress", central);
@@ -220,16 +206,11 @@ void TForm1::build_controls() {
     connect(btn_Initiate_Data, &QPushButton::clicked, this, [this] { Initiate_Data(); });
     connect(btn_Create_Global_Content, &QPushButton::clicked, this, [this] { Global_Content_Create(); });
     connect(btn_Publish, &QPushButton::clicked, this, [this] { btn_PublishClick(); });
-    connect(btn_simple_volume, &QPushButton::clicked, this, [this] {
-        if (simple_volume_rebound_)
-            Local_Content_Create();
-        else
-            btn_simple_volumeClick();
-    });
+    connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(edt_volumes, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < session_.edt_volumes.size()) session_.edt_volumes.select(index);
+        if (index < session_.issue_list.size()) session_.issue_list.select(index);
     });
 }
 
@@ -238,7 +219,6 @@ void TForm1::build_controls() {
 void TForm1::FormCreate(const std::filesystem::path& app_folder) {
     session_.app_folder = app_folder;
     try {
-        Excel_Connect();
         if (!stages_.start_up) throw StageError("Запуск программы не подключён к окну.");
         stages_.start_up(session_, app_folder);
         Excel_Show();
@@ -250,7 +230,6 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
     PageControl1->setTabVisible(PageControl1->indexOf(simple_tab), simple);
     PageControl1->setTabVisible(PageControl1->indexOf(complex_tab), !simple);
     PageControl1->setCurrentWidget(simple ? simple_tab : complex_tab);
-    session_.composite_rubriks.clear();
     GroupBox1->set_app_folder(session_.app_folder);
     session_to_widgets();
 }
@@ -263,15 +242,7 @@ void TForm1::report_start_up_error() {
 
 void TForm1::FormDestroy() {
     // Nothing is saved here: the stages save what they change.
-    if (session_.content_book && session_.excel_app) session_.excel_app->close(session_.content_book);
-    session_.content_book.reset();
-    session_.source_book.reset();
-    Excel_Release();
-    session_.composite_rubriks.clear();
-}
-
-void TForm1::Excel_Connect() {
-    if (!session_.excel_app) session_.excel_app = std::make_unique<sheet::Engine>();
+    if (stages_.shut_down) stages_.shut_down(session_);
 }
 
 // The embedded engine has no window of its own to show: the workbook is shown
@@ -282,8 +253,6 @@ void TForm1::Excel_Show() {
     raise();
     activateWindow();
 }
-
-void TForm1::Excel_Release() { session_.excel_app.reset(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A stage runs to its end inside its handler; the window stays until then.
@@ -300,12 +269,12 @@ void TForm1::widgets_to_session() {
     session_.switches.make_authors = chk_make_authors->isChecked();
     session_.switches.make_rubriks = chk_make_rubriks->isChecked();
     session_.switches.make_content = chk_make_content->isChecked();
-    session_.chk_debug_mode = chk_debug_mode->isChecked();
+    session_.debug_mode = chk_debug_mode->isChecked();
 }
 
 void TForm1::session_to_widgets() {
-    chk_debug_mode->setChecked(session_.chk_debug_mode);
-    const IssueList& list = session_.edt_volumes;
+    chk_debug_mode->setChecked(session_.debug_mode);
+    const IssueList& list = session_.issue_list;
     const int selected = list.selected();
     QStringList items;
     items.reserve(list.size());
@@ -365,31 +334,22 @@ void TForm1::btn_PublishClick() {
     run_stage([this] { call(stages_.Publish_DjVu); });
 }
 
-void TForm1::bind_simple_volume_to_local() {
-    if (simple_volume_rebound_) return;
-    simple_volume_rebound_ = true;
-    btn_simple_volume->setText(qs("Построить оглавление заново"));
-    btn_simple_volume->repaint();
+// The check-mode flow (app/check_flow) with this window's stages; its
+// captions and the checking format are shown as soon as they change.
+void TForm1::setup_check_flow() {
+    check_flow_.steps.Open_Content_Book = [this](Session&) { call(stages_.Open_Content_Book); };
+    check_flow_.steps.Initiate_Data = [this](Session&) { call(stages_.Initiate_Data); };
+    check_flow_.steps.Local_Content_Create = [this](Session&) { call(stages_.Local_Content_Create); };
+    check_flow_.on_change = [this] {
+        btn_simple_volume->setText(qs(check_flow_.button_caption));
+        grp_simple_volume->setTitle(qs(check_flow_.group_caption));
+        chk_debug_mode->setChecked(session_.debug_mode);
+        grp_simple_volume->repaint();
+    };
 }
 
-// The check-mode flow. The button passes to its second state ("Построить
-// оглавление заново", writing the bookmarks files alone) once a workbook is
-// open; a cancelled or failed choice leaves it able to choose again.
 void TForm1::btn_simple_volumeClick() {
-    run_stage([this] {
-        try {
-            call(stages_.Open_Content_Book);
-        } catch (...) {
-            if (session_.content_book) bind_simple_volume_to_local();
-            throw;
-        }
-        bind_simple_volume_to_local();
-        session_.chk_debug_mode = true;
-        chk_debug_mode->setChecked(true);
-        call(stages_.Initiate_Data);
-        grp_simple_volume->setTitle(session_.edt_volumes.empty() ? QString() : qs(session_.edt_volumes[0]));
-        call(stages_.Local_Content_Create);
-    });
+    run_stage([this] { simple_volume_click(session_, check_flow_); });
 }
 
 void TForm1::Button1Click() { GroupBox1->Button1Click(); }
@@ -402,7 +362,7 @@ void TForm1::btn_Open_BookClick() {
     if (session_.content_book)
         book = session_.content_book->path();
     else if (!session_.simple_mode)
-        book = session_.file("content.xls");
+        book = content_book_file(session_);
     if (book.empty()) {
         dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
         return;

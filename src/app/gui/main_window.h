@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "app/check_flow.h"
 #include "app/gui/stage_entries.h"
 #include "session/session.h"
 #include "session/ui.h"
@@ -25,7 +26,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
 class QWidget;
 
 namespace ogl::gui {
@@ -63,7 +63,7 @@ public:
     Session& session() { return session_; }
     bool busy() const { return busy_; }
     // Whether a click of btn_simple_volume now runs Local_Content_Create alone.
-    bool simple_volume_rebound() const { return simple_volume_rebound_; }
+    bool simple_volume_rebound() const { return check_flow_.action == CheckFlowState::Action::BookmarksOnly; }
 
     // Ui
     void set_status(const std::string& text) override;
@@ -101,10 +101,6 @@ public:
     QTabWidget* PageControl2;
     QWidget* TabSheet1;
     HtmlPreview* html_preview;
-    QWidget* TabSheet2;
-    QTreeWidget* tree_preview;
-    QWidget* TabSheet3;
-    QTreeWidget* single_volume_tree;
     QProgressBar* local_progress;
     QProgressBar* global_progress;
     QLabel* StatusBar1;
@@ -116,9 +112,8 @@ private:
     void build_controls();
     void FormCreate(const std::filesystem::path& app_folder);
     void FormDestroy();
-    void Excel_Connect();
     void Excel_Show();
-    void Excel_Release();
+    void setup_check_flow();
 
     // Runs one stage: refuses while another runs, takes up corrections saved
     // to the contents workbook, shows a failure in a message box, and brings
@@ -129,7 +124,6 @@ private:
     void call(const std::function<void(Session&)>& entry);
     void widgets_to_session();
     void session_to_widgets();
-    void bind_simple_volume_to_local();
     void pump(bool force);
     QProgressBar* bar_of(Bar bar) const;
 
@@ -140,7 +134,7 @@ private:
     QString start_up_error_detail_;
     bool start_up_error_shown_ = false;
     bool busy_ = false;
-    bool simple_volume_rebound_ = false;
+    CheckFlowState check_flow_;
     QElapsedTimer since_pump_;
 };
 

@@ -1,18 +1,19 @@
 #include "app/gui/stage_entries.h"
 
-#include "app/content_book.h"
 #include "app/startup.h"
 #include "archive/global_content.h"
 #include "collect/collect_data.h"
 #include "index/initiate_data.h"
 #include "issue/volume_page.h"
 #include "publish/publish.h"
+#include "session/content_book.h"
 
 namespace ogl::gui {
 
 StageEntries program_stages() {
     StageEntries e;
     e.start_up = [](Session& s, const std::filesystem::path& folder) { ogl::start_up(s, folder); };
+    e.shut_down = ogl::shut_down;
     e.Open_Content_Book = ogl::Open_Content_Book;
     e.btn_Collect_DataClick = ogl::btn_Collect_DataClick;
     e.Initiate_Data = ogl::Initiate_Data;

@@ -14,6 +14,8 @@ struct StageEntries {
     // "bookmarks" folder, engine, mode, contents workbook in build mode.
     // Throws after the mode is set when something failed.
     std::function<void(Session&, const std::filesystem::path&)> start_up;
+    // Closes the contents workbook unsaved and releases the engine.
+    std::function<void(Session&)> shut_down;
     std::function<void(Session&)> Open_Content_Book;
     std::function<void(Session&)> btn_Collect_DataClick;
     std::function<void(Session&)> Initiate_Data;

@@ -1,6 +1,9 @@
-// Opening the contents workbook and filling the issue list from its defined
-// names.
+// The contents workbook as every stage and front end meets it: its file, the
+// message of a failure to open it, the check that it is open, and opening it
+// with the issue list filled from its defined names.
 #pragma once
+
+#include <filesystem>
 
 #include "session/session.h"
 
@@ -10,11 +13,18 @@ namespace ogl {
 // workbook during collection).
 inline constexpr const char* kCannotOpenBook = "Не могу открыть книгу!";
 
+// The contents workbook of build mode: app_folder/"content.xls".
+std::filesystem::path content_book_file(const Session& session);
+
+// The open contents workbook; throws StageError "Не могу открыть книгу!"
+// (with `detail`, when given) when none is open.
+wb::Workbook& require_content_book(Session& session, const char* detail = nullptr);
+
 // Opens the workbook the program works on from then on and fills
-// `edt_volumes`: one item per defined name, the name without its first four
+// `issue_list`: one item per defined name, the name without its first four
 // characters ("vol_1995_05" -> "1995_05"), sorted, the first one selected.
 //
-// Build mode opens app_folder/"content.xls"; check mode asks for one file
+// Build mode opens content_book_file(session); check mode asks for one file
 // through ui->choose_files(app_folder, false) (cancelling fails). Does nothing
 // more when there is no spreadsheet connection or a contents workbook is
 // already open (the question is still asked in check mode).

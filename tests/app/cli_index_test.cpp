@@ -1,40 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
-#include <unistd.h>
-
-#include "app/cli/commands.h"
-#include "fixture.h"
+#include "index/fixture.h"
+#include "run_cli.h"
 #include "spreadsheet/engine.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
 
-int run_cli(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"oglavlenie-cli"};
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    return cli::run(static_cast<int>(argv.size()), argv.data(), out, err, false);
-}
+using test::run_cli;
 
 // The command on a real content.xls: the names saved in the file, the issue
-// list on standard output.
+// list on the command's output.
 TEST(CliIndex, IndexesSavesAndPrintsTheIssueList) {
-    const auto dir = std::filesystem::temp_directory_path() / ("ogl-index-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    test::TempFolder folder;
+    const std::filesystem::path dir = folder.path();
     {
         test::ContentsBook f({{"Наука", "А. ПЕТРОВ", "t", "1", "", "06", "1995"},
                               {"Наука", "А. Петров", "t", "1", "", "05", "1995"}});
         f.book->save_as(dir / "content.xls", sheet::FileFormat::Xls);
     }
-    testing::internal::CaptureStdout();
-    const int status = run_cli({"--folder", dir.string(), "--quiet", "index"});
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(printed, "1995_05\n1995_06\n");
+    const test::CliResult r = run_cli({"--folder", dir.string(), "--quiet", "index"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1995_05\n1995_06\n");
 
     const auto book = sheet::open_book(dir / "content.xls");
     std::vector<std::string> names;
@@ -44,8 +34,7 @@ TEST(CliIndex, IndexesSavesAndPrintsTheIssueList) {
 
     // Without a workbook the command fails.
     std::filesystem::remove(dir / "content.xls");
-    EXPECT_EQ(run_cli({"--folder", dir.string(), "--quiet", "index"}), 1);
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run_cli({"--folder", dir.string(), "--quiet", "index"}).status, 1);
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
-#include "app/content_book.h"
+#include "session/content_book.h"
 
 #include "common/cp1251.h"
 
 namespace ogl {
+
+std::filesystem::path content_book_file(const Session& session) { return session.file("content.xls"); }
+
+wb::Workbook& require_content_book(Session& session, const char* detail) {
+    if (!session.content_book) {
+        if (detail) throw StageError(kCannotOpenBook, detail);
+        throw StageError(kCannotOpenBook);
+    }
+    return *session.content_book;
+}
 
 void Excel_Show(Session& session) { session.ui->process_events(); }
 
@@ -12,7 +22,7 @@ void Open_Content_Book(Session& session) {
         const auto chosen = session.ui->choose_files(session.app_folder, false);
         if (!chosen.empty()) file = chosen.front();
     } else {
-        file = session.file("content.xls");
+        file = content_book_file(session);
     }
     if (!session.excel_app || session.content_book) return;
 
@@ -21,22 +31,21 @@ void Open_Content_Book(Session& session) {
     try {
         if (file.empty()) throw wb::SheetError("Файл не выбран");
         session.content_book = session.excel_app->open(file);
-        session.edt_volumes.clear();
+        session.issue_list.clear();
         const int count = session.content_book->name_count();
         for (int i = 1; i <= count; ++i) {
             const std::string name = session.content_book->name_item(i).name;
-            session.edt_volumes.add(name.size() > 4 ? name.substr(4) : std::string());
+            session.issue_list.add(name.size() > 4 ? name.substr(4) : std::string());
         }
-        session.edt_volumes.sort();
-        if (!session.edt_volumes.empty()) session.edt_volumes.select(0);
+        session.issue_list.sort();
+        if (!session.issue_list.empty()) session.issue_list.select(0);
     } catch (const std::exception& e) {
         failed = true;
         reason = e.what();
     }
     Excel_Show(session);
     if (failed) {
-        // File names are file-system bytes (UTF-8); the detail is a program text.
-        const std::string where = cp1251::from_utf8(file.string());
+        const std::string where = cp1251::path_text(file);
         throw StageError(kCannotOpenBook, where.empty() ? reason : where + ": " + reason);
     }
 }
