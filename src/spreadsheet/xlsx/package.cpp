@@ -18,6 +18,22 @@ void parse_xml(pugi::xml_document& doc, const std::string& bytes, const std::str
     if (!doc.document_element()) throw SheetError("часть " + part + " пуста");
 }
 
+// The text of a shared-string item or inline string: a plain <t>, or the
+// <t> of every rich-text run joined; phonetic runs are not part of it. UTF-8.
+std::string item_text(const pugi::xml_node& item) {
+    std::string utf8;
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        const std::string_view ln = local_name(n.name());
+        if (ln == "t") {
+            utf8 += n.child_value();
+        } else if (ln == "r") {
+            if (pugi::xml_node t = child(n, "t")) utf8 += t.child_value();
+        }
+    }
+    return decode_escapes(utf8);
+}
+
 std::string_view local_name(const char* name) {
     std::string_view s(name);
     const auto colon = s.find(':');
