@@ -389,7 +389,7 @@ void load_package(Book& book, const std::string& bytes) {
 bool looks_like(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
 
 void load(Book& book, const std::string& bytes) {
-    const std::string file = book.path().filename().string();
+    const std::string file = cp1251::path_text(book.path().filename());
     try {
         load_package(book, bytes);
     } catch (const SheetError& e) {
