@@ -179,7 +179,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::string text(const std::u16string& s) { return cp1251::from_utf16(s); }
 ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
 
 double rk_value(std::uint32_t rk) {
