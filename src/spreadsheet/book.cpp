@@ -283,7 +283,7 @@ bool same_name(std::string_view a, std::string_view b) { return cp1251::upper(a)
 
 void Book::delete_name(std::string_view name) {
     auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name); });
-    if (it == names_.end()) throw SheetError("Имя \"" + std::string(name) + "\" не определено");
+    if (it == names_.end()) throw SheetError("имя \"" + std::string(name) + "\" не определено");
     names_.erase(it);
     modified_ = true;
 }
@@ -299,7 +299,7 @@ void Book::set_name(Name name) {
 }
 
 void Book::add_name(std::string_view name, std::string_view r1c1_reference_text) {
-    if (!is_valid_name(name)) throw SheetError("Недопустимое имя: \"" + std::string(name) + "\"");
+    if (!is_valid_name(name)) throw SheetError("недопустимое имя: \"" + std::string(name) + "\"");
     wb::Range range = parse_r1c1_reference(r1c1_reference_text);
     const Sheet* sheet = find_sheet(range.sheet);
     if (!sheet) throw SheetError("Лист \"" + range.sheet + "\" не найден");
@@ -310,10 +310,10 @@ void Book::add_name(std::string_view name, std::string_view r1c1_reference_text)
 wb::Range Book::name_range(std::string_view name) const {
     for (const auto& n : names_) {
         if (!same_name(n.name, name)) continue;
-        if (!n.range) throw SheetError("Имя \"" + std::string(name) + "\" не ссылается на диапазон");
+        if (!n.range) throw SheetError("имя \"" + std::string(name) + "\" не ссылается на диапазон");
         return *n.range;
     }
-    throw SheetError("Имя \"" + std::string(name) + "\" не определено");
+    throw SheetError("имя \"" + std::string(name) + "\" не определено");
 }
 
 // ----------------------------------------------------------------- file i/o
