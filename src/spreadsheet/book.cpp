@@ -86,7 +86,7 @@ std::pair<std::string, std::string_view> split_sheet(std::string_view ref) {
     if (!ref.empty() && ref[0] == '\'') {
         i = 1;
         while (true) {
-            if (i >= ref.size()) throw SheetError("bad reference: " + std::string(ref));
+            if (i >= ref.size()) throw SheetError("Недопустимая ссылка: " + std::string(ref));
             if (ref[i] == '\'') {
                 if (i + 1 < ref.size() && ref[i + 1] == '\'') {
                     sheet.push_back('\'');
@@ -98,21 +98,21 @@ std::pair<std::string, std::string_view> split_sheet(std::string_view ref) {
             }
             sheet.push_back(ref[i++]);
         }
-        if (i >= ref.size() || ref[i] != '!') throw SheetError("bad reference: " + std::string(ref));
+        if (i >= ref.size() || ref[i] != '!') throw SheetError("Недопустимая ссылка: " + std::string(ref));
     } else {
         // An unquoted sheet name holds no "!": split at the first one, so that
         // a list like "S!A1,S!B2" is not taken for one reference.
         const auto bang = ref.find('!');
-        if (bang == std::string_view::npos) throw SheetError("reference without a sheet: " + std::string(ref));
+        if (bang == std::string_view::npos) throw SheetError("В ссылке нет имени листа: " + std::string(ref));
         sheet = std::string(ref.substr(0, bang));
         i = bang;
     }
-    if (sheet.empty()) throw SheetError("reference without a sheet: " + std::string(ref));
+    if (sheet.empty()) throw SheetError("В ссылке нет имени листа: " + std::string(ref));
     return {sheet, ref.substr(i + 1)};
 }
 
 std::pair<int, int> parse_r1c1_cell(std::string_view s, std::string_view whole) {
-    auto fail = [&] { return SheetError("bad R1C1 reference: " + std::string(whole)); };
+    auto fail = [&] { return SheetError("Недопустимая ссылка R1C1: " + std::string(whole)); };
     std::size_t i = 0;
     if (i >= s.size() || (s[i] != 'R' && s[i] != 'r')) throw fail();
     ++i;
@@ -245,15 +245,35 @@ bool is_valid_sheet_name(std::string_view name) {
     return true;
 }
 
+namespace {
+
+// Whether two sheet names are one name to a spreadsheet application: letter
+// case aside for names within Windows-1251, exactly otherwise.
+bool same_sheet_name(const Sheet& s, const ExactText& name) {
+    if (!name.exact) return !s.has_exact_name() && cp1251::upper(s.name()) == cp1251::upper(name.view);
+    return s.has_exact_name() && s.utf8_name() == *name.exact;
+}
+
+}  // namespace
+
 Sheet& Book::add_sheet(std::string name) {
-    if (find_sheet(name)) throw SheetError("Лист \"" + name + "\" уже есть в книге");
+    ExactText t;
+    t.view = std::move(name);
+    return add_sheet(std::move(t));
+}
+
+Sheet& Book::add_sheet_utf8(std::string_view utf8) { return add_sheet(ExactText::from_utf8(utf8)); }
+
+Sheet& Book::add_sheet(ExactText name) {
+    for (const auto& s : sheets_)
+        if (same_sheet_name(*s, name)) throw SheetError("Лист \"" + name.view + "\" уже есть в книге");
     sheets_.push_back(std::make_unique<Sheet>(this, std::move(name)));
     modified_ = true;
     return *sheets_.back();
 }
 
 wb::DefinedName Book::name_item(int index) const {
-    if (index < 1 || index > name_count()) throw SheetError("name index out of range: " + std::to_string(index));
+    if (index < 1 || index > name_count()) throw SheetError("Нет имени номер " + std::to_string(index));
     const Name& n = names_[static_cast<std::size_t>(index - 1)];
     return wb::DefinedName{n.name, n.range ? r1c1_reference(*n.range) : "=" + n.formula};
 }
@@ -264,7 +284,7 @@ bool same_name(std::string_view a, std::string_view b) { return cp1251::upper(a)
 
 void Book::delete_name(std::string_view name) {
     auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name); });
-    if (it == names_.end()) throw SheetError("no defined name \"" + std::string(name) + "\"");
+    if (it == names_.end()) throw SheetError("имя \"" + std::string(name) + "\" не определено");
     names_.erase(it);
     modified_ = true;
 }
@@ -349,7 +369,7 @@ void Book::save_as(const std::filesystem::path& path, FileFormat format) {
 }
 
 void Book::save() {
-    if (path_.empty()) throw SheetError("the workbook has no file name");
+    if (path_.empty()) throw SheetError("У книги нет имени файла: сохранить её некуда");
     std::error_code exists_ec;
     // A file another program deleted holds no changes to protect: write it anew.
     if (std::filesystem::exists(path_, exists_ec) && changed_on_disk(path_, stamp))
@@ -387,7 +407,7 @@ void Book::reload_from_disk() {
     for (auto& s : fresh->sheets_) {
         std::unique_ptr<Sheet> target;
         for (auto& o : old)
-            if (o && o->name() == s->name()) target = std::move(o);
+            if (o && o->utf8_name() == s->utf8_name()) target = std::move(o);
         if (!target) target = std::make_unique<Sheet>(this, s->name());
         *target = std::move(*s);
         target->set_book(this);

@@ -1,7 +1,13 @@
-// The embedded spreadsheet engine's workbook model: ordered sheets of cells
-// holding empty, text (Windows-1251) or number, each with the style index of
-// its file format, workbook-level defined names, and whatever a file format
-// keeps to write the file back as it was (FormatState).
+// The embedded spreadsheet engine's workbook model: ordered sheets of cells,
+// each with its own type (empty, number, text, boolean, error, ISO date) and
+// the style index of its file format, workbook-level defined names, and
+// whatever a file format keeps to write the file back as it was (FormatState).
+//
+// Texts are lossless. A cell keeps the value the stages see (wb::Value, in
+// Windows-1251) and, only where that view is not the cell's exact content,
+// the exact UTF-8 text beside it; sheet names likewise. Most texts of the
+// contents workbook fit the code page, so the usual cell costs nothing more
+// and reading a block converts nothing.
 //
 // The file formats live in xls/ and xlsx/; they fill a Book on load and
 // produce the file's bytes from it on save.
@@ -28,16 +34,76 @@ struct FormatState {
     virtual ~FormatState() = default;
 };
 
+// What a cell is: the stages see booleans as the numbers 1 and 0, errors as
+// their texts ("#N/A"), ISO dates as their texts.
+enum class CellType : std::uint8_t { Empty, Number, Text, Boolean, Error, Date };
+
 struct Cell {
-    wb::Value value;
+    // What the cell is beyond what `value` shows.
+    enum class Kind : std::uint8_t {
+        Plain,    // the type follows the value: empty, number or text
+        Boolean,  // value is the number 1 or 0
+        Error,    // value is the error's text; error_code its BIFF code
+        Text,     // a text the value shows as empty (a formula's "" or "  " result)
+        IsoDate,  // an .xlsx date cell (t="d"); value is its ISO text
+    };
+
+    Cell() = default;
+    Cell(wb::Value v, std::uint32_t s = 0) : value(std::move(v)), style(s) {}
+
+    wb::Value value;          // what the stages see
     std::uint32_t style = 0;  // the file format's cell format index (XF / s)
+    Kind kind = Kind::Plain;
+    std::uint8_t error_code = 0;
+    // The exact text, UTF-8, when the value does not show it exactly
+    // (characters outside Windows-1251, or a Kind::Text); shared between
+    // cells of one shared string.
+    std::shared_ptr<const std::string> exact;
+
+    CellType type() const;
+    // Whether a file must write the cell's content (a value, or a text shown as empty).
+    bool holds_value() const { return !value.is_empty() || kind != Kind::Plain; }
+    // The text a file writes, UTF-8 (texts, errors and ISO dates).
+    std::string utf8_text() const;
+    std::u16string utf16_text() const;
+
+    // Cells as the file formats read them.
+    static Cell number(double n, std::uint32_t style = 0);
+    static Cell boolean(bool b, std::uint32_t style = 0);
+    static Cell error(std::uint8_t biff_code, std::uint32_t style = 0);
+    // A text given as UTF-8 (shared: its exact form is shared too).
+    static Cell text(std::string_view utf8, std::uint32_t style = 0);
+    static Cell text(std::u16string_view utf16, std::uint32_t style = 0);
+    static Cell iso_date(std::string_view utf8, std::uint32_t style = 0);
 };
+
+// A text as the model keeps it: the stages' Windows-1251 view and, when that
+// view loses characters, the exact UTF-8 spelling (shared by every cell of a
+// shared string).
+struct ExactText {
+    std::string view;
+    std::shared_ptr<const std::string> exact;
+
+    static ExactText from_utf8(std::string_view utf8);
+    static ExactText from_utf16(std::u16string_view utf16);
+    std::string utf8() const;
+    Cell cell(std::uint32_t style = 0) const;
+};
+
+// UTF-8 to UTF-16 (a malformed sequence becomes U+FFFD).
+std::u16string to_utf16(std::string_view utf8);
+
+// Error codes of BIFF and their texts ("#N/A" for an unknown code).
+std::string error_text(std::uint8_t code);
+// The code of an error text; false when the text is no error value.
+bool error_code(std::string_view text, std::uint8_t& code);
 
 class Book;
 
 class Sheet : public wb::Worksheet {
 public:
     Sheet(Book* book, std::string name) : book_(book), name_(std::move(name)) {}
+    Sheet(Book* book, ExactText name) : book_(book), name_(std::move(name.view)), exact_name_(std::move(name.exact)) {}
 
     // wb::Worksheet
     std::string name() const override { return name_; }
@@ -56,7 +122,14 @@ public:
     // Number of rows / columns stored (the used range ignores trailing empties).
     int stored_rows() const { return static_cast<int>(rows_.size()); }
     const std::vector<Cell>& stored_row(int row) const { return rows_[static_cast<std::size_t>(row - 1)]; }
-    void rename(std::string name) { name_ = std::move(name); }
+    // The sheet's own name, UTF-8.
+    std::string utf8_name() const;
+    // Whether the name holds characters outside Windows-1251 (name() shows them as "?").
+    bool has_exact_name() const { return exact_name_ != nullptr; }
+    void rename(std::string name) {
+        name_ = std::move(name);
+        exact_name_.reset();
+    }
     void set_book(Book* book) { book_ = book; }
 
     std::shared_ptr<FormatState> format_state;  // per-sheet state of the file format
@@ -67,7 +140,8 @@ public:
 private:
     void touch();
     Book* book_;
-    std::string name_;
+    std::string name_;                               // the stages' Windows-1251 view
+    std::shared_ptr<const std::string> exact_name_;  // UTF-8, when the view lost characters
     std::vector<std::vector<Cell>> rows_;  // rows_[r-1][c-1]; rows may be shorter
 };
 
@@ -100,6 +174,11 @@ public:
 
     // Model access for the file formats and tests.
     Sheet& add_sheet(std::string name);
+    // A sheet by its own (UTF-8) name, as the files name them: two names
+    // that look alike in Windows-1251 stay two sheets.
+    Sheet& add_sheet_utf8(std::string_view utf8);
+    Sheet& add_sheet(ExactText name);
+    // By the Windows-1251 name (the first sheet of that spelling); letter case ignored.
     Sheet* find_sheet(std::string_view name);
     const Sheet* find_sheet(std::string_view name) const;
     std::vector<std::unique_ptr<Sheet>>& sheets() { return sheets_; }

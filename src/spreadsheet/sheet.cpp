@@ -1,13 +1,205 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
 
+#include "common/cp1251.h"
 #include "spreadsheet/book.h"
 
 namespace ogl::sheet {
+
+// ------------------------------------------------------------------- texts
+
+namespace {
+
+// A conversion to Windows-1251 turns every character the code page lacks
+// (and every malformed sequence) into "?": the view is exact when it holds
+// no more "?" than the original.
+template <class Text>
+bool same_question_marks(const Text& original, std::string_view view) {
+    const auto in = std::count(original.begin(), original.end(), '?');
+    const auto out = std::count(view.begin(), view.end(), '?');
+    return in == out;
+}
+
+bool is_ascii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+ExactText ExactText::from_utf8(std::string_view utf8) {
+    ExactText t;
+    if (is_ascii(utf8)) {
+        t.view.assign(utf8);
+        return t;
+    }
+    t.view = cp1251::from_utf8(utf8);
+    if (!same_question_marks(utf8, t.view)) t.exact = std::make_shared<const std::string>(utf8);
+    return t;
+}
+
+ExactText ExactText::from_utf16(std::u16string_view utf16) {
+    ExactText t;
+    t.view = cp1251::from_utf16(utf16);
+    if (!same_question_marks(utf16, t.view)) {
+        std::string utf8;
+        utf8.reserve(utf16.size() * 3);
+        for (std::size_t i = 0; i < utf16.size(); ++i) {
+            char32_t cp = utf16[i];
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                utf16[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+                ++i;
+            } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+                cp = 0xFFFD;  // a lone half of a pair cannot be UTF-8
+            }
+            cp1251::append_utf8(utf8, cp);
+        }
+        t.exact = std::make_shared<const std::string>(std::move(utf8));
+    }
+    return t;
+}
+
+std::string ExactText::utf8() const { return exact ? *exact : cp1251::to_utf8(view); }
+
+Cell ExactText::cell(std::uint32_t style) const {
+    Cell c;
+    c.value = wb::Value::text(view);
+    c.style = style;
+    c.exact = exact;
+    return c;
+}
+
+std::u16string to_utf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = 1;
+        char32_t cp = c;
+        if (c >= 0x80) {
+            len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+            cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+            bool ok = len != 0 && i + static_cast<std::size_t>(len) <= s.size();
+            for (int k = 1; ok && k < len; ++k) {
+                const unsigned char cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+                if ((cc & 0xC0) != 0x80) ok = false;
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+            if (!ok) {
+                cp = 0xFFFD;
+                len = 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+std::string error_text(std::uint8_t code) {
+    switch (code) {
+        case 0x00: return "#NULL!";
+        case 0x07: return "#DIV/0!";
+        case 0x0F: return "#VALUE!";
+        case 0x17: return "#REF!";
+        case 0x1D: return "#NAME?";
+        case 0x24: return "#NUM!";
+        case 0x2B: return "#GETTING_DATA";
+        default: return "#N/A";
+    }
+}
+
+bool error_code(std::string_view text, std::uint8_t& code) {
+    static constexpr std::pair<std::string_view, std::uint8_t> kCodes[] = {
+        {"#NULL!", 0x00}, {"#DIV/0!", 0x07}, {"#VALUE!", 0x0F}, {"#REF!", 0x17},
+        {"#NAME?", 0x1D}, {"#NUM!", 0x24},   {"#N/A", 0x2A},    {"#GETTING_DATA", 0x2B}};
+    for (const auto& [t, c] : kCodes)
+        if (t == text) {
+            code = c;
+            return true;
+        }
+    return false;
+}
+
+CellType Cell::type() const {
+    switch (kind) {
+        case Kind::Boolean: return CellType::Boolean;
+        case Kind::Error: return CellType::Error;
+        case Kind::Text: return CellType::Text;
+        case Kind::IsoDate: return CellType::Date;
+        case Kind::Plain: break;
+    }
+    return value.is_empty() ? CellType::Empty : value.is_number() ? CellType::Number : CellType::Text;
+}
+
+std::string Cell::utf8_text() const {
+    if (exact) return *exact;
+    return value.is_text() ? cp1251::to_utf8(value.text_value()) : std::string();
+}
+
+std::u16string Cell::utf16_text() const {
+    if (exact) return to_utf16(*exact);
+    return value.is_text() ? cp1251::to_utf16(value.text_value()) : std::u16string();
+}
+
+Cell Cell::number(double n, std::uint32_t style) {
+    Cell c;
+    c.style = style;
+    if (std::isfinite(n)) {
+        c.value = wb::Value::number(n);
+    } else {
+        // Beyond the numbers the applications hold: the #NUM! error.
+        c.kind = Kind::Error;
+        c.error_code = 0x24;
+        c.value = wb::Value::text("#NUM!");
+    }
+    return c;
+}
+
+Cell Cell::boolean(bool b, std::uint32_t style) {
+    Cell c;
+    c.style = style;
+    c.kind = Kind::Boolean;
+    c.value = wb::Value::number(b ? 1 : 0);
+    return c;
+}
+
+Cell Cell::error(std::uint8_t biff_code, std::uint32_t style) {
+    Cell c;
+    c.style = style;
+    c.kind = Kind::Error;
+    c.error_code = biff_code;
+    c.value = wb::Value::text(error_text(biff_code));
+    return c;
+}
+
+Cell Cell::text(std::string_view utf8, std::uint32_t style) { return ExactText::from_utf8(utf8).cell(style); }
+
+Cell Cell::text(std::u16string_view utf16, std::uint32_t style) { return ExactText::from_utf16(utf16).cell(style); }
+
+Cell Cell::iso_date(std::string_view utf8, std::uint32_t style) {
+    Cell c = text(utf8, style);
+    c.kind = Kind::IsoDate;
+    return c;
+}
+
+std::string Sheet::utf8_name() const { return exact_name_ ? *exact_name_ : cp1251::to_utf8(name_); }
+
+// ------------------------------------------------------------------- cells
 
 void Sheet::touch() {
     if (book_) book_->mark_modified();
@@ -22,14 +214,14 @@ const Cell* Sheet::cell(int row, int col) const {
 
 void Sheet::set_cell(int row, int col, Cell c) {
     if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
-        throw SheetError("cell outside the sheet: row " + std::to_string(row) + ", column " + std::to_string(col));
+        throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " + std::to_string(col));
     if (row > static_cast<int>(rows_.size())) {
-        if (c.value.is_empty() && c.style == 0) return;
+        if (!c.holds_value() && c.style == 0) return;
         rows_.resize(static_cast<std::size_t>(row));
     }
     auto& r = rows_[static_cast<std::size_t>(row - 1)];
     if (col > static_cast<int>(r.size())) {
-        if (c.value.is_empty() && c.style == 0) return;
+        if (!c.holds_value() && c.style == 0) return;
         // A new row is usually as wide as the one above it (rows are filled
         // left to right): room for that many cells at once, not one by one.
         if (r.capacity() == 0 && row > 1)
@@ -41,6 +233,9 @@ void Sheet::set_cell(int row, int col, Cell c) {
 
 void Sheet::set_value(int row, int col, wb::Value value) {
     const Cell* old = cell(row, col);
+    // A value the cell already shows leaves it as it was: its exact text,
+    // its type and its formula.
+    if (old ? old->value == value : value.is_empty()) return;
     Cell c;
     c.style = old ? old->style : 0;
     c.value = std::move(value);
@@ -81,7 +276,7 @@ wb::Range Sheet::range(std::string_view first, std::string_view last) const {
 wb::Block Sheet::read(const wb::Range& range) const {
     if (range.first_row < 1 || range.first_col < 1 || range.last_row < range.first_row ||
         range.last_col < range.first_col || range.last_row > kMaxRows || range.last_col > kMaxCols)
-        throw SheetError("range outside the sheet " + name_);
+        throw SheetError("Диапазон за пределами листа " + name_);
     wb::Block block(range.row_count(), range.col_count());
     const int stop_row = std::min(range.last_row, static_cast<int>(rows_.size()));
     for (int r = range.first_row; r <= stop_row; ++r) {
@@ -95,7 +290,7 @@ wb::Block Sheet::read(const wb::Range& range) const {
 
 void Sheet::write(int row, int col, const wb::Block& block) {
     if (row < 1 || col < 1 || row + block.rows() - 1 > kMaxRows || col + block.cols() - 1 > kMaxCols)
-        throw SheetError("block outside the sheet " + name_);
+        throw SheetError("Блок за пределами листа " + name_);
     for (int r = 1; r <= block.rows(); ++r)
         for (int c = 1; c <= block.cols(); ++c) set_value(row + r - 1, col + c - 1, block.at(r, c));
     touch();

@@ -81,7 +81,7 @@ public:
 
 private:
     std::size_t index(int r, int c) const {
-        if (r < 1 || c < 1 || r > rows_ || c > cols_) throw SheetError("cell outside the block");
+        if (r < 1 || c < 1 || r > rows_ || c > cols_) throw SheetError("Ячейка за пределами блока");
         return static_cast<std::size_t>(r - 1) * cols_ + (c - 1);
     }
     int rows_ = 0;

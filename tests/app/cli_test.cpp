@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdlib>
 #include <sstream>
 
 #include "common/cp1251.h"
@@ -178,6 +179,48 @@ TEST_F(CliOnArchive, CollectsSortsSavesAndReportsEveryFaultyRow) {
     EXPECT_EQ(block.text(2, 7), "1992");
     EXPECT_EQ(block.text(2, 6), "01");
     EXPECT_EQ(block.text(block.rows(), 7), "1995");
+}
+
+// A text of a reference sheet that Windows-1251 cannot hold comes through
+// collect, index and build as it was: the stages never touch it, and saving
+// the contents workbook keeps every character.
+TEST_F(CliOnArchive, ATextBeyondWindows1251SurvivesEveryStage) {
+    // UTF-8 bytes: the test's own literals are Windows-1251.
+    const std::string cafe = "Caf\xC3\xA9 G\xC3\xB6the \xE2\x80\x94 \xC2\xBD \xE2\x9C\x93";
+    int sheet_index = -1;
+    {
+        auto book = sheet::open_book(folder / "content.xls");
+        sheet::Sheet* sinonims = book->find_sheet("Синонимы");
+        ASSERT_NE(sinonims, nullptr);
+        const int row = sinonims->used_range().last_row + 1;
+        sinonims->set_cell(row, 1, sheet::Cell::text(cafe));
+        sinonims->set_value(row, 2, wb::Value::text("Кафе"));
+        book->save();
+        for (std::size_t i = 0; i < book->sheets().size(); ++i)
+            if (book->sheets()[i].get() == sinonims) sheet_index = static_cast<int>(i);
+    }
+    fs::remove(folder / "content.xls.bak");
+    const Result collected = run_cli(collect_args(issues()));
+    ASSERT_EQ(collected.status, 0) << collected.err;
+    const Result indexed = run_cli({"--folder", folder.string(), "--quiet", "index"});
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    const Result built = run_cli({"--folder", folder.string(), "--quiet", "build"});
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    auto book = sheet::open_book(folder / "content.xls");
+    const sheet::Sheet& sinonims = *book->find_sheet("Синонимы");
+    const int row = sinonims.used_range().last_row;
+    EXPECT_EQ(sinonims.cell(row, 1)->utf8_text(), cafe);
+    EXPECT_EQ(book->worksheet("Синонимы").read_used().text(row, 1), "Caf? G?the \x97 ? ?");
+    // Another reader finds the same characters.
+    if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0) return;
+    const fs::path out = folder / "cell.txt";
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
+                            "sys.stdout.buffer.write(b.sheet_by_index(" +
+                            std::to_string(sheet_index) + ").cell_value(" + std::to_string(row - 1) +
+                            ", 0).encode())' '" + (folder / "content.xls").string() + "' >'" + out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(read_file(out), cafe);
 }
 
 }  // namespace

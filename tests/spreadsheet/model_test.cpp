@@ -2,6 +2,7 @@
 // write, clear, sort order and defined names.
 #include <gtest/gtest.h>
 
+#include "common/cp1251.h"
 #include "spreadsheet/book.h"
 
 using namespace ogl;
@@ -234,4 +235,44 @@ TEST(References, ParseAndFormat) {
         EXPECT_THROW(sheet::parse_a1_reference(bad), wb::SheetError) << bad;
         EXPECT_THROW(sheet::parse_r1c1_reference(bad), wb::SheetError) << bad;
     }
+}
+
+// A text keeps its exact spelling beside the Windows-1251 view only where the
+// view loses characters (the literals here are Windows-1251; UTF-8 is spelt
+// in escapes).
+TEST(ExactText, KeepsTheSpellingOnlyWhereTheViewLosesIt) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::string view;
+        bool exact;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII", "Page 12", "Page 12", false},
+        {"Cyrillic", cp1251::to_utf8("Статья о Москве"), "Статья о Москве", false},
+        {"a question mark of its own", cp1251::to_utf8("Что? Где?"), "Что? Где?", false},
+        {"Latin letters the code page lacks", "Caf\xC3\xA9 G\xC3\xB6the", "Caf? G?the", true},
+        {"a sign beyond the BMP", "\xF0\x9F\x98\x80!", "?!", true},
+        {"empty", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sheet::ExactText t = sheet::ExactText::from_utf8(c.utf8);
+        EXPECT_EQ(t.view, c.view);
+        EXPECT_EQ(t.exact != nullptr, c.exact);
+        EXPECT_EQ(t.utf8(), c.utf8);
+        const sheet::ExactText again = sheet::ExactText::from_utf16(sheet::to_utf16(c.utf8));
+        EXPECT_EQ(again.view, c.view);
+        EXPECT_EQ(again.utf8(), c.utf8);
+    }
+}
+
+// Two sheet names alike in Windows-1251 stay two sheets; the same name twice
+// (letter case aside, as the applications compare) is refused.
+TEST(Book, SheetNamesBeyondWindows1251) {
+    Book book;
+    book.add_sheet_utf8("Caf\xC3\xA9");
+    book.add_sheet_utf8("Caf\xC3\xA8");
+    EXPECT_EQ(book.sheet_names(), (std::vector<std::string>{"Caf?", "Caf?"}));
+    EXPECT_THROW(book.add_sheet_utf8("Caf\xC3\xA9"), wb::SheetError);
 }

@@ -109,17 +109,17 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         const char* expected;  // part of the message
     };
     std::vector<Case> cases;
-    cases.push_back({"truncated header", good.substr(0, 300), "truncated"});
-    cases.push_back({"truncated stream", good.substr(0, good.size() - 2048), "truncated"});
+    cases.push_back({"truncated header", good.substr(0, 300), "обрезан"});
+    cases.push_back({"truncated stream", good.substr(0, good.size() - 2048), "обрезан"});
     {
         std::string b = good;
         set32(b, fat_entry(4), 2);  // the stream's sector 4 leads back to sector 2
-        cases.push_back({"FAT loop", b, "loops"});
+        cases.push_back({"FAT loop", b, "зациклен"});
     }
     {
         std::string b = good;
         set32(b, fat_entry(3), 90000);
-        cases.push_back({"sector index past the end", b, "outside the file"});
+        cases.push_back({"sector index past the end", b, "за пределы файла"});
     }
     {
         std::string b = good;
@@ -129,25 +129,25 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
     {
         std::string b = good;
         set32(b, 1024 + 128 + 120, 5000);  // Workbook larger than its chain, not the file
-        cases.push_back({"stream size", b, "larger than its sector chain"});
+        cases.push_back({"stream size", b, "больше цепочки его секторов"});
     }
     {
         std::string b = good;
         set32(b, 1024 + 128 + 68, 1);  // Workbook is its own sibling
-        cases.push_back({"directory loop", b, "loops"});
+        cases.push_back({"directory loop", b, "зациклен"});
     }
     cases.push_back({"SST count larger than its strings", xls::cfb::write(stream("", sst(5, {"a", "b"}), "")),
-                     "not the 5"});
+                     "а не 5"});
     cases.push_back({"string longer than the SST", xls::cfb::write(stream("", sst(1, {"a"}).substr(0, 13) + "", "")),
-                     "record 0x00FC is shorter"});
+                     "запись 0x00FC короче"});
     {
         std::string big = rec(0x0042, "\xB0\x04");
         big[2] = '\xF0';
         big[3] = '\xFF';  // length 0xFFF0, past the 4096-byte stream
-        cases.push_back({"record length past the stream", xls::cfb::write(bof(0x0600, 5) + big), "past the end"});
+        cases.push_back({"record length past the stream", xls::cfb::write(bof(0x0600, 5) + big), "выходит за конец потока"});
     }
     cases.push_back({"string index past the SST", xls::cfb::write(stream("", sst(1, {"a"}), labelsst(0, 0, 7))),
-                     "shared string 7"});
+                     "общую строку 7"});
     {
         std::string d;
         put16(d, 0);
@@ -158,9 +158,9 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         put32(d, 2);
         put16(d, 9);  // last column 9, but the record holds columns 1 and 2
         cases.push_back({"MULRK disagrees with its last column", xls::cfb::write(stream("", "", rec(0x00BD, d))),
-                         "last column"});
+                         "последним столбцом"});
     }
-    cases.push_back({"encrypted", xls::cfb::write(stream(rec(0x002F, std::string(54, '\1')), "", "")), "encrypted"});
+    cases.push_back({"encrypted", xls::cfb::write(stream(rec(0x002F, std::string(54, '\1')), "", "")), "зашифрована"});
     cases.push_back({"BIFF5", xls::cfb::write(bof(0x0500, 5) + rec(0x000A, "")), "BIFF5"});
     cases.push_back({"globals without EOF", xls::cfb::write(bof(0x0600, 5)), "EOF"});
     cases.push_back({"not a workbook stream", xls::cfb::write(rec(0x0042, "\xB0\x04")), "BOF"});
@@ -172,7 +172,7 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         b[1024 + 128 + 64] = 10;
         cases.push_back({"Book stream only", b, "BIFF5"});
     }
-    cases.push_back({"not a compound file", std::string(1024, 'x'), "signature"});
+    cases.push_back({"not a compound file", std::string(1024, 'x'), "подписи"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string message = load_error(c.bytes);

@@ -1,6 +1,7 @@
 // Reading .xls files written by LibreOffice and by xlwt.
 #include <gtest/gtest.h>
 
+#include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
@@ -30,7 +31,7 @@ void expect_cells(Book& book, const std::vector<Expect>& cells) {
 std::string kept_names(const Book& book) {
     std::string out;
     for (const auto& k : dynamic_cast<const xls::BookState&>(*book.format_state).kept_names)
-        out += k.name + "@" + k.local_sheet + " ";
+        out += k.name + "@" + cp1251::from_utf8(k.local_sheet) + " ";
     return out;
 }
 

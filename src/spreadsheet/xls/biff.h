@@ -75,7 +75,8 @@ struct RawRecord {
 // built-in name, or a formula), written back as it was read.
 struct KeptName {
     std::string name;         // cp1251; for a built-in, its display name
-    std::string local_sheet;  // the sheet of a sheet-local name; "" for the workbook
+    std::string local_sheet;  // the sheet of a sheet-local name, UTF-8; "" for the workbook
+    std::string key;          // its BookState::name_keys entry
     std::string formula;      // the text the model shows (workbook-level names only)
     bool in_model = false;    // listed among the book's names
     std::string data;         // the NAME record's data, CONTINUE data appended
@@ -85,7 +86,7 @@ struct KeptName {
 // references survive sheets being added.
 struct KeptXti {
     enum class Kind { Sheets, Workbook, Deleted } kind = Kind::Deleted;
-    std::string first;
+    std::string first;  // the sheets' own names, UTF-8
     std::string last;
 };
 
@@ -95,7 +96,9 @@ struct BookState : FormatState {
     std::vector<RawRecord> formatting;    // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
     std::vector<KeptName> kept_names;
     std::vector<KeptXti> xtis;            // the file's EXTERNSHEET entries
-    std::vector<std::string> name_keys;   // NAME records in file order: upper-cased "sheet!name"
+    // NAME records in file order: upper-cased "sheet!name" (UTF-8 sheet), or
+    // "\x01sheet!name" in UTF-8 for a name beyond Windows-1251.
+    std::vector<std::string> name_keys;
 };
 
 // A cell formula as the file had it, written back while the cell keeps the

@@ -1,5 +1,6 @@
 // Reading the BIFF8 "Workbook" stream: the globals (sheets, shared strings,
 // formatting, defined names), then each worksheet's cells.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,7 +14,7 @@ namespace ogl::sheet::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) { throw SheetError("damaged or unsupported .xls file: " + why); }
+[[noreturn]] void fail(const std::string& why) { throw SheetError("файл .xls повреждён или не поддерживается: " + why); }
 
 std::uint16_t le16(std::string_view b, std::size_t off) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
@@ -37,11 +38,11 @@ struct Record {
 // allocation per record.
 void read_record(std::string_view s, std::size_t pos, Record& r, bool with_continue = true) {
     auto header = [&](std::size_t p, std::uint16_t& type, std::size_t& size) {
-        if (p + 4 > s.size()) fail("record header at offset " + std::to_string(p) + " past the end of the stream");
+        if (p + 4 > s.size()) fail("заголовок записи по смещению " + std::to_string(p) + " за концом потока");
         type = le16(s, p);
         size = le16(s, p + 2);
         if (p + 4 + size > s.size())
-            fail("record at offset " + std::to_string(p) + " runs past the end of the stream");
+            fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
     };
     std::size_t size = 0;
     header(pos, r.type, size);
@@ -170,7 +171,7 @@ private:
     [[noreturn]] void short_record() {
         char buf[8];
         std::snprintf(buf, sizeof buf, "%04X", what_);
-        fail(std::string("record 0x") + buf + " is shorter than its contents");
+        fail(std::string("запись 0x") + buf + " короче своего содержимого");
     }
     const std::vector<std::string_view>& parts_;
     std::uint16_t what_;
@@ -178,7 +179,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::string text(const std::u16string& s) { return cp1251::from_utf16(s); }
+ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
 
 double rk_value(std::uint32_t rk) {
     double v;
@@ -189,18 +190,6 @@ double rk_value(std::uint32_t rk) {
         std::memcpy(&v, &bits, 8);
     }
     return (rk & 1) ? v / 100 : v;
-}
-
-std::string error_text(unsigned char code) {
-    switch (code) {
-        case 0x00: return "#NULL!";
-        case 0x07: return "#DIV/0!";
-        case 0x0F: return "#VALUE!";
-        case 0x17: return "#REF!";
-        case 0x1D: return "#NAME?";
-        case 0x24: return "#NUM!";
-        default: return "#N/A";
-    }
 }
 
 const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Close",   "Extract",
@@ -230,7 +219,8 @@ struct SheetEntry {
     std::uint32_t offset = 0;
     std::uint8_t visibility = 0;
     std::uint8_t type = 0;
-    std::string name;
+    std::string name;  // Windows-1251, for messages
+    ExactText exact_name;
 };
 
 struct NameRecord {
@@ -256,7 +246,7 @@ public:
             if (!is_bof_at(pos)) {
                 // A wrong offset: take the sheets in the order they follow the globals.
                 pos = fallback;
-                if (!is_bof_at(pos)) fail("sheet \"" + e.name + "\" not found in the stream");
+                if (!is_bof_at(pos)) fail("лист \"" + e.name + "\" не найден в потоке");
             }
             read_sheet(e, pos);
         }
@@ -294,13 +284,13 @@ private:
         const std::string_view d = r.data();
         if (r.type != rt::kBof) {
             if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
-                fail("the workbook is in an old format (BIFF2-4), only Excel 97-2003 files are read");
-            fail("the Workbook stream does not start with a BOF record");
+                fail("книга в старом формате (BIFF2-4), читаются только файлы Excel 97-2003");
+            fail("поток Workbook не начинается с записи BOF");
         }
-        if (d.size() < 4) fail("short BOF record");
+        if (d.size() < 4) fail("короткая запись BOF");
         if (le16(d, 0) != 0x0600)
-            fail("the workbook is in an old format (BIFF5, Excel 5.0/95), only Excel 97-2003 files are read");
-        if (le16(d, 2) != 0x0005) fail("the Workbook stream does not start with the workbook globals");
+            fail("книга в старом формате (BIFF5, Excel 5.0/95), читаются только файлы Excel 97-2003");
+        if (le16(d, 2) != 0x0005) fail("поток Workbook не начинается с общих данных книги");
     }
 
     void read_globals() {
@@ -309,7 +299,7 @@ private:
         std::size_t pos = r.next;
         bool have_sst = false;
         while (true) {
-            if (pos + 4 > s_.size()) fail("the workbook globals have no EOF record");
+            if (pos + 4 > s_.size()) fail("у общих данных книги нет записи EOF");
             read_record(s_, pos, r);
             pos = r.next;
             const std::string_view d = r.data();
@@ -318,9 +308,9 @@ private:
                     globals_end_ = pos;
                     return;
                 case rt::kFilePass:
-                    fail("the workbook is encrypted (password-protected); save it without a password");
+                    fail("книга зашифрована (защищена паролем); сохраните её без пароля");
                 case rt::kBof:
-                    fail("the workbook globals have no EOF record");
+                    fail("у общих данных книги нет записи EOF");
                 case rt::kWindow1:
                     if (state_->window1.empty() && d.size() >= 18) state_->window1 = std::string(d.substr(0, 18));
                     break;
@@ -339,7 +329,8 @@ private:
                     e.offset = c.u32();
                     e.visibility = c.u8() & 3;
                     e.type = c.u8();
-                    e.name = text(c.xl_string(true));
+                    e.exact_name = exact_text(c.xl_string(true));
+                    e.name = e.exact_name.view;
                     sheets_.push_back(std::move(e));
                     break;
                 }
@@ -362,7 +353,7 @@ private:
                     names_.push_back(r);
                     break;
                 case rt::kSst:
-                    if (have_sst) fail("two shared string tables");
+                    if (have_sst) fail("две таблицы общих строк");
                     have_sst = true;
                     read_sst(r);
                     break;
@@ -376,16 +367,16 @@ private:
         Cursor c(r);
         c.u32();  // references: not needed
         const std::uint32_t unique = c.u32();
-        if (unique > 0x7FFFFFFF) fail("bad shared string count");
+        if (unique > 0x7FFFFFFF) fail("недопустимое число общих строк");
         // Each string takes at least 3 bytes: never trust the count to reserve.
         std::size_t total = 0;
         for (auto p : r.parts) total += p.size();
         sst_.reserve(std::min<std::size_t>(unique, total / 3 + 1));
         for (std::uint32_t i = 0; i < unique; ++i) {
             if (c.at_end())
-                fail("the shared string table holds " + std::to_string(i) + " strings, not the " +
-                     std::to_string(unique) + " it announces");
-            sst_.push_back(text(c.xl_string()));
+                fail("в таблице общих строк " + std::to_string(i) + " строк, а не " + std::to_string(unique) +
+                     ", как в её заголовке");
+            sst_.push_back(exact_text(c.xl_string()));
         }
     }
 
@@ -420,8 +411,13 @@ private:
         Record r = read_record(s_, pos);
         const std::string_view bof = r.data();
         if (bof.size() < 4 || le16(bof, 2) != 0x0010) return;  // a chart, macro or dialog sheet
-        if (book_.find_sheet(e.name)) fail("two sheets named \"" + e.name + "\"");
-        Sheet& sheet = book_.add_sheet(e.name);
+        Sheet* added = nullptr;
+        try {
+            added = &book_.add_sheet(e.exact_name);
+        } catch (const SheetError&) {
+            fail("два листа с именем \"" + e.name + "\"");
+        }
+        Sheet& sheet = *added;
         auto state = std::make_shared<SheetState>();
         state->visibility = e.visibility;
         pos = r.next;
@@ -431,12 +427,12 @@ private:
         std::uint32_t pending_xf = 0;
         KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
         std::pair<int, int> last_formula_at{-1, -1};
-        auto put = [&](unsigned row, unsigned col, std::uint32_t xf, wb::Value v) {
-            if (col >= 256) fail("sheet \"" + e.name + "\": a cell past column 256");
-            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, Cell{std::move(v), xf});
+        auto put = [&](unsigned row, unsigned col, Cell cell) {
+            if (col >= 256) fail("лист \"" + e.name + "\": ячейка за столбцом 256");
+            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
-            if (pos + 4 > s_.size()) fail("sheet \"" + e.name + "\" has no EOF record");
+            if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
             read_record(s_, pos, r);
             pos = r.next;
             if (r.type == rt::kBof) {
@@ -458,15 +454,15 @@ private:
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const std::uint32_t isst = c.u32();
                     if (isst >= sst_.size())
-                        fail("sheet \"" + e.name + "\": a cell refers to shared string " + std::to_string(isst) +
-                             " of " + std::to_string(sst_.size()));
-                    put(row, col, xf, wb::Value::text(sst_[isst]));
+                        fail("лист \"" + e.name + "\": ячейка ссылается на общую строку " + std::to_string(isst) +
+                             " из " + std::to_string(sst_.size()));
+                    put(row, col, sst_[isst].cell(xf));
                     break;
                 }
                 case rt::kLabel:
                 case rt::kRString: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    put(row, col, xf, wb::Value::text(text(c.xl_string())));
+                    put(row, col, Cell::text(c.xl_string(), xf));
                     break;
                 }
                 case rt::kNumber: {
@@ -474,44 +470,43 @@ private:
                     const std::string b = c.bytes(8);
                     double v;
                     std::memcpy(&v, b.data(), 8);
-                    put(row, col, xf, std::isfinite(v) ? wb::Value::number(v) : wb::Value::text("#NUM!"));
+                    put(row, col, Cell::number(v, xf));
                     break;
                 }
                 case rt::kRk: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    put(row, col, xf, wb::Value::number(rk_value(c.u32())));
+                    put(row, col, Cell::number(rk_value(c.u32()), xf));
                     break;
                 }
                 case rt::kMulRk:
                 case rt::kMulBlank: {
                     const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
                     if (d.size() < 6 + each || (d.size() - 6) % each != 0)
-                        fail("sheet \"" + e.name + "\": a malformed multiple-cell record");
+                        fail("лист \"" + e.name + "\": искажённая запись нескольких ячеек");
                     const std::size_t n = (d.size() - 6) / each;
                     const unsigned row = le16(d, 0), first = le16(d, 2);
                     if (le16(d, d.size() - 2) != first + n - 1)
-                        fail("sheet \"" + e.name + "\": a multiple-cell record disagrees with its last column");
+                        fail("лист \"" + e.name + "\": запись нескольких ячеек не сходится со своим последним столбцом");
                     for (std::size_t i = 0; i < n; ++i) {
                         const std::size_t off = 4 + i * each;
                         const std::uint32_t xf = le16(d, off);
                         if (r.type == rt::kMulRk) {
-                            put(row, static_cast<unsigned>(first + i), xf, wb::Value::number(rk_value(le32(d, off + 2))));
+                            put(row, static_cast<unsigned>(first + i), Cell::number(rk_value(le32(d, off + 2)), xf));
                         } else {
-                            put(row, static_cast<unsigned>(first + i), xf, wb::Value());
+                            put(row, static_cast<unsigned>(first + i), Cell{{}, xf});
                         }
                     }
                     break;
                 }
                 case rt::kBlank: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    put(row, col, xf, wb::Value());
+                    put(row, col, Cell{{}, xf});
                     break;
                 }
                 case rt::kBoolErr: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const unsigned char v = c.u8(), is_error = c.u8();
-                    // A boolean reads as 1 or 0, as in .xlsx; an error as its text.
-                    put(row, col, xf, is_error ? wb::Value::text(error_text(v)) : wb::Value::number(v ? 1 : 0));
+                    put(row, col, is_error ? Cell::error(v, xf) : Cell::boolean(v != 0, xf));
                     break;
                 }
                 case rt::kFormula: {
@@ -527,18 +522,23 @@ private:
                             pending_row = static_cast<int>(row);
                             pending_col = static_cast<int>(col);
                             pending_xf = xf;
-                            put(row, col, xf, wb::Value());
+                            put(row, col, Cell{{}, xf});
                         } else if (kind == 1) {
-                            put(row, col, xf, wb::Value::number(v ? 1 : 0));
+                            put(row, col, Cell::boolean(v != 0, xf));
                         } else if (kind == 2) {
-                            put(row, col, xf, wb::Value::text(error_text(v)));
+                            put(row, col, Cell::error(v, xf));
+                        } else if (kind == 3) {
+                            // An empty text: the stages see an empty cell.
+                            Cell empty_text{{}, xf};
+                            empty_text.kind = Cell::Kind::Text;
+                            put(row, col, std::move(empty_text));
                         } else {
-                            put(row, col, xf, wb::Value());
+                            put(row, col, Cell{{}, xf});
                         }
                     } else {
                         double v;
                         std::memcpy(&v, b.data(), 8);
-                        put(row, col, xf, std::isfinite(v) ? wb::Value::number(v) : wb::Value::text("#NUM!"));
+                        put(row, col, Cell::number(v, xf));
                     }
                     if (r.parts.size() == 1) {
                         if (auto kept = keep_formula(d)) {
@@ -552,8 +552,8 @@ private:
                 }
                 case rt::kString:
                     if (pending) {
-                        put(static_cast<unsigned>(pending_row), static_cast<unsigned>(pending_col), pending_xf,
-                            wb::Value::text(text(c.xl_string())));
+                        put(static_cast<unsigned>(pending_row), static_cast<unsigned>(pending_col),
+                            Cell::text(c.xl_string(), pending_xf));
                         pending = false;
                         if (last_formula) {
                             if (r.parts.size() == 1) {
@@ -604,8 +604,8 @@ private:
         }
         if (x.first < 0 || x.last < x.first || static_cast<std::size_t>(x.last) >= sheets_.size()) return k;
         k.kind = KeptXti::Kind::Sheets;
-        k.first = sheets_[static_cast<std::size_t>(x.first)].name;
-        k.last = sheets_[static_cast<std::size_t>(x.last)].name;
+        k.first = sheets_[static_cast<std::size_t>(x.first)].exact_name.utf8();
+        k.last = sheets_[static_cast<std::size_t>(x.last)].exact_name.utf8();
         return k;
     }
 
@@ -624,18 +624,25 @@ private:
             const std::u16string raw_name = c.chars(cch, sflags);
             const std::string rgce = c.bytes(cce);
             KeptName k;
+            bool exact = true;
             if ((flags & 0x20) && raw_name.size() == 1 && raw_name[0] < std::size(kBuiltinNames)) {
                 k.name = kBuiltinNames[raw_name[0]];
             } else {
-                k.name = text(raw_name);
+                const ExactText name = exact_text(raw_name);
+                k.name = name.view;
+                exact = !name.exact;
             }
             if (itab != 0) {
-                if (itab > sheets_.size()) fail("defined name \"" + k.name + "\" belongs to a missing sheet");
-                k.local_sheet = sheets_[itab - 1].name;
+                if (itab > sheets_.size()) fail("имя \"" + k.name + "\" принадлежит несуществующему листу");
+                k.local_sheet = sheets_[itab - 1].exact_name.utf8();
             }
-            state_->name_keys.push_back(cp1251::upper(k.local_sheet + "!" + k.name));
+            // A name beyond Windows-1251 keeps its own spelling: it stays out
+            // of the model, where it would merge with a name that looks alike.
+            k.key = exact ? cp1251::upper(k.local_sheet + "!" + k.name)
+                          : "\x01" + k.local_sheet + "!" + exact_text(raw_name).utf8();
+            state_->name_keys.push_back(k.key);
             for (auto p : r.parts) k.data.append(p);
-            if (!(flags & 0x20) && itab == 0 && !k.name.empty()) {
+            if (exact && !(flags & 0x20) && itab == 0 && !k.name.empty()) {
                 if (auto range = single_range(rgce)) {
                     book_.set_name(Name{k.name, *range, {}});
                     continue;
@@ -659,8 +666,16 @@ private:
         if (ixti >= state_->xtis.size()) return std::nullopt;
         const KeptXti& x = state_->xtis[ixti];
         if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
+        // The stages name sheets in Windows-1251: a sheet beyond it, or one
+        // that looks like another there, leaves the name a formula of its own.
+        const ExactText sheet = ExactText::from_utf8(x.first);
+        if (sheet.exact) return std::nullopt;
+        if (std::count_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
+                return cp1251::upper(e.name) == cp1251::upper(sheet.view);
+            }) != 1)
+            return std::nullopt;
         wb::Range range;
-        range.sheet = x.first;
+        range.sheet = sheet.view;
         if (base == 0x3A) {
             range.first_row = range.last_row = le16(rgce, 3) + 1;
             range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
@@ -686,7 +701,7 @@ private:
             if (ixti < state_->xtis.size() && state_->xtis[ixti].kind == KeptXti::Kind::Sheets) {
                 const KeptXti& x = state_->xtis[ixti];
                 wb::Range range;
-                range.sheet = x.first == x.last ? x.first : x.first + ":" + x.last;
+                range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
                 if (base == 0x3A) {
                     range.first_row = range.last_row = le16(rgce, 3) + 1;
                     range.first_col = range.last_col = (le16(rgce, 5) & 0xFF) + 1;
@@ -712,7 +727,7 @@ private:
     std::vector<bool> supbook_self_;
     std::vector<Xti> xtis_;
     std::vector<Record> names_;
-    std::vector<std::string> sst_;
+    std::vector<ExactText> sst_;
 };
 
 }  // namespace

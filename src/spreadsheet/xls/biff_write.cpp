@@ -144,18 +144,21 @@ std::vector<RawRecord> default_formatting() {
 const BookState* book_state(const Book& book) { return dynamic_cast<const BookState*>(book.format_state.get()); }
 const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetState*>(s.format_state.get()); }
 
-[[noreturn]] void refuse(const std::string& why) { throw SheetError("cannot save as .xls: " + why); }
+[[noreturn]] void refuse(const std::string& why) { throw SheetError("Не могу сохранить книгу в формате .xls: " + why); }
 
+// The sheet names by their own spelling: 1 to 31 characters, none that a
+// sheet name cannot have, no two alike.
 void check_sheet_names(const Book& book) {
-    if (book.sheets().empty()) refuse("the workbook has no sheets");
+    if (book.sheets().empty()) refuse("в книге нет ни одного листа");
     std::vector<std::string> seen;
     for (const auto& s : book.sheets()) {
         const std::string& n = s->name();
-        if (n.empty() || n.size() > 31) refuse("sheet name \"" + n + "\" must have 1 to 31 characters");
-        if (n.find_first_of(":\\/?*[]") != std::string::npos || n.front() == '\'' || n.back() == '\'')
-            refuse("sheet name \"" + n + "\" holds a character a sheet name cannot have");
-        const std::string key = cp1251::upper(n);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end()) refuse("two sheets named \"" + n + "\"");
+        const std::u16string own = to_utf16(s->utf8_name());
+        if (own.empty() || own.size() > 31) refuse("в имени листа \"" + n + "\" должно быть от 1 до 31 символа");
+        if (own.find_first_of(u":\\/?*[]") != std::u16string::npos || own.front() == u'\'' || own.back() == u'\'')
+            refuse("в имени листа \"" + n + "\" есть знак, недопустимый в имени листа");
+        const std::string key = s->has_exact_name() ? "\x01" + s->utf8_name() : cp1251::upper(n);
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) refuse("два листа с именем \"" + n + "\"");
         seen.push_back(key);
     }
 }
@@ -165,11 +168,16 @@ void check_sheet_names(const Book& book) {
 // flags byte.
 class SstWriter {
 public:
-    std::uint32_t index(const std::string& text) {
+    // A text cell's place in the table: texts within Windows-1251 by their
+    // bytes, others by their UTF-8 spelling.
+    std::uint32_t index(const Cell& cell) {
         ++total_;
-        if (auto it = ids_.find(text); it != ids_.end()) return it->second;
-        auto [it, fresh] = ids_.emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        strings_.push_back(&it->first);
+        const bool exact = cell.exact != nullptr;
+        auto& ids = exact ? exact_ids_ : ids_;
+        const std::string& text = exact ? *cell.exact : cell.value.text_value();
+        if (auto it = ids.find(text); it != ids.end()) return it->second;
+        auto [it, fresh] = ids.emplace(text, static_cast<std::uint32_t>(strings_.size()));
+        strings_.push_back({&it->first, exact});
         return it->second;
     }
 
@@ -187,11 +195,11 @@ public:
         std::string ext;
         put16(ext, static_cast<std::uint16_t>(dsst));
         for (std::size_t i = 0; i < strings_.size(); ++i) {
-            const std::u16string s = utf16(*strings_[i]);
+            const std::u16string s = strings_[i].utf8 ? to_utf16(*strings_[i].text) : utf16(*strings_[i].text);
             // The count is 16 bits and a cell holds at most 32767 characters:
             // a longer text would make a file no reader can open.
             if (s.size() > 32767)
-                refuse("a text of " + std::to_string(s.size()) + " characters, more than the 32767 of an .xls cell");
+                refuse("текст из " + std::to_string(s.size()) + " символов длиннее 32767, которые вмещает ячейка .xls");
             const bool wide = is_wide(s);
             const std::size_t w = wide ? 2 : 1;
             if (kMaxRecordData - cur.size() < 3 + (s.empty() ? 0 : w)) flush();
@@ -220,8 +228,13 @@ public:
 
 private:
     std::uint32_t total_ = 0;
+    struct Entry {
+        const std::string* text;
+        bool utf8;  // else Windows-1251
+    };
     std::unordered_map<std::string, std::uint32_t> ids_;
-    std::vector<const std::string*> strings_;
+    std::unordered_map<std::string, std::uint32_t> exact_ids_;
+    std::vector<Entry> strings_;
 };
 
 class WorkbookWriter {
@@ -261,7 +274,7 @@ public:
             put32(d, 0);
             d.push_back(static_cast<char>(st ? st->visibility : 0));
             d.push_back(0);
-            d += short_string(utf16(s->name()));
+            d += short_string(to_utf16(s->utf8_name()));
             offsets.push_back(g.size() + 4);
             record(g, rt::kBoundSheet, d);
         }
@@ -286,7 +299,7 @@ private:
         if (state_) {
             for (const auto& r : state_->formatting) {
                 if (r.type == rt::kXf) {
-                    if (r.data.size() < 6) refuse("a damaged cell format record");
+                    if (r.data.size() < 6) refuse("повреждена запись формата ячеек");
                     xf_is_cell_.push_back((get16(r.data, 4) & 0x0004) == 0);
                 }
             }
@@ -334,9 +347,17 @@ private:
         return w;
     }
 
-    int sheet_index(const std::string& name) const {
+    // A sheet by its own (UTF-8) name, as the file's references keep them.
+    int sheet_index(const std::string& utf8) const {
         for (std::size_t i = 0; i < book_.sheets().size(); ++i)
-            if (book_.sheets()[i]->name() == name) return static_cast<int>(i);
+            if (book_.sheets()[i]->utf8_name() == utf8) return static_cast<int>(i);
+        return -1;
+    }
+    // A sheet by the stages' Windows-1251 name.
+    int sheet_index_view(const std::string& name) const {
+        if (const Sheet* s = book_.find_sheet(name))
+            for (std::size_t i = 0; i < book_.sheets().size(); ++i)
+                if (book_.sheets()[i].get() == s) return static_cast<int>(i);
         return -1;
     }
 
@@ -356,13 +377,13 @@ private:
     }
 
     std::string range_name(const std::string& name, const wb::Range& r) {
-        const int sheet = sheet_index(r.sheet);
-        if (sheet < 0) refuse("defined name \"" + name + "\" refers to a missing sheet \"" + r.sheet + "\"");
+        const int sheet = sheet_index_view(r.sheet);
+        if (sheet < 0) refuse("имя \"" + name + "\" ссылается на несуществующий лист \"" + r.sheet + "\"");
         if (r.first_row < 1 || r.first_col < 1 || r.last_row > 65536 || r.last_col > 256 ||
             r.last_row < r.first_row || r.last_col < r.first_col)
-            refuse("defined name \"" + name + "\" refers beyond 65536 rows or 256 columns");
+            refuse("имя \"" + name + "\" ссылается за пределы 65536 строк или 256 столбцов");
         const std::u16string n = utf16(name);
-        if (n.empty() || n.size() > 255) refuse("defined name \"" + name + "\" is empty or too long");
+        if (n.empty() || n.size() > 255) refuse("имя \"" + name + "\" пусто или слишком длинно");
         const bool wide = is_wide(n);
         std::string rgce;
         const bool one = r.first_row == r.last_row && r.first_col == r.last_col;
@@ -427,12 +448,12 @@ private:
                 if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
                 std::string d = k.data;
                 if (d.size() >= 10) set16(d, 8, static_cast<std::uint16_t>(sheet + 1));
-                names.push_back({cp1251::upper(k.local_sheet + "!" + k.name), d, true});
+                names.push_back({k.key, d, true});
             }
         }
         for (const Name& n : book_.names()) {
             if (const KeptName* k = kept(n)) {
-                names.push_back({cp1251::upper("!" + k->name), k->data, true});
+                names.push_back({k->key, k->data, true});
                 continue;
             }
             std::optional<wb::Range> r = n.range;
@@ -440,8 +461,8 @@ private:
                 try {
                     r = parse_a1_reference(n.formula);
                 } catch (const SheetError&) {
-                    refuse("defined name \"" + n.name + "\" holds the formula \"" + n.formula +
-                           "\", which is not a reference to cells");
+                    refuse("имя \"" + n.name + "\" содержит формулу \"" + n.formula +
+                           "\", которая не является ссылкой на ячейки");
                 }
             }
             names.push_back({cp1251::upper("!" + n.name), range_name(n.name, *r), false});
@@ -531,12 +552,12 @@ private:
             const std::size_t begin = cells.size();
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
-                if (cell.value.is_empty() && xf_of(cell) == default_xf_ &&
+                if (!cell.holds_value() && xf_of(cell) == default_xf_ &&
                     !formulas_.count({r - 1, static_cast<int>(c)}))
                     continue;
                 if (r > 65536 || c >= 256)
-                    refuse("sheet \"" + sheet.name() + "\" has a cell at " + wb::cell_address(r, static_cast<int>(c) + 1) +
-                           ", beyond the 65536 rows and 256 columns of an .xls sheet");
+                    refuse("на листе \"" + sheet.name() + "\" есть ячейка " + wb::cell_address(r, static_cast<int>(c) + 1) +
+                           ", за пределами 65536 строк и 256 столбцов листа .xls");
                 cells.push_back({static_cast<int>(c), &cell});
                 min_col = std::min(min_col, static_cast<int>(c));
                 max_col = std::max(max_col, static_cast<int>(c) + 1);
@@ -694,14 +715,16 @@ private:
             put16(d, static_cast<std::uint16_t>(row));
             put16(d, static_cast<std::uint16_t>(col));
             std::uint32_t rk = 0;
-            if (c.value.is_number() && rk_encode(c.value.number_value(), rk)) {
+            const bool plain_number = c.kind == Cell::Kind::Plain && c.value.is_number();
+            if (plain_number && rk_encode(c.value.number_value(), rk)) {
                 // A run of RK numbers in adjacent columns goes into one MULRK.
                 std::size_t j = i + 1;
                 auto& run = rk_run_;
                 run.assign(1, {xf_of(c), rk});
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
-                       !formulas_.count({row, cells[j].col}) && cells[j].cell->value.is_number() &&
+                       !formulas_.count({row, cells[j].col}) && cells[j].cell->kind == Cell::Kind::Plain &&
+                       cells[j].cell->value.is_number() &&
                        rk_encode(cells[j].cell->value.number_value(), next_rk)) {
                     run.emplace_back(xf_of(*cells[j].cell), next_rk);
                     ++j;
@@ -722,14 +745,19 @@ private:
                 continue;
             }
             put16(d, xf_of(c));
-            if (c.value.is_number()) {
+            if (c.kind == Cell::Kind::Boolean || c.kind == Cell::Kind::Error) {
+                const bool error = c.kind == Cell::Kind::Error;
+                d.push_back(static_cast<char>(error ? c.error_code : c.value.number_value() != 0 ? 1 : 0));
+                d.push_back(error ? 1 : 0);
+                record(out, rt::kBoolErr, d);
+            } else if (plain_number) {
                 const double v = c.value.number_value();
                 char bytes[8];
                 std::memcpy(bytes, &v, 8);
                 d.append(bytes, 8);
                 record(out, rt::kNumber, d);
-            } else if (c.value.is_text()) {
-                put32(d, sst_.index(c.value.text_value()));
+            } else if (c.holds_value()) {
+                put32(d, sst_.index(c));
                 record(out, rt::kLabelSst, d);
             } else {
                 record(out, rt::kBlank, d);

@@ -19,7 +19,7 @@ constexpr std::uint32_t kMaxRegular = 0xFFFFFFFA;
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 [[noreturn]] void fail(const std::string& why) {
-    throw wb::SheetError("damaged .xls file (compound file): " + why);
+    throw wb::SheetError("файл .xls повреждён (составной файл): " + why);
 }
 
 std::uint16_t u16(std::string_view b, std::size_t off) {
@@ -35,28 +35,28 @@ public:
     explicit Reader(std::string_view file) : f_(file) {}
 
     Streams run() {
-        if (f_.size() < 512) fail("the file is truncated (shorter than its header)");
-        if (std::memcmp(f_.data(), kSignature, 8) != 0) fail("no compound file signature");
-        if (u16(f_, 0x1C) != 0xFFFE) fail("bad byte order mark");
+        if (f_.size() < 512) fail("файл обрезан (короче своего заголовка)");
+        if (std::memcmp(f_.data(), kSignature, 8) != 0) fail("нет подписи составного файла");
+        if (u16(f_, 0x1C) != 0xFFFE) fail("недопустимая метка порядка байтов");
         const std::uint16_t major = u16(f_, 0x1A);
         const std::uint16_t shift = u16(f_, 0x1E);
         if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)))
-            fail("unsupported version " + std::to_string(major) + " with sector shift " + std::to_string(shift));
-        if (u16(f_, 0x20) != 6) fail("unsupported mini sector size");
+            fail("неподдерживаемая версия " + std::to_string(major) + " с размером сектора 2^" + std::to_string(shift));
+        if (u16(f_, 0x20) != 6) fail("неподдерживаемый размер мини-сектора");
         major_ = major;
         ssize_ = std::size_t{1} << shift;
-        if (f_.size() <= ssize_) fail("the file is truncated (no sectors)");
+        if (f_.size() <= ssize_) fail("файл обрезан (нет секторов)");
         // A short last sector is tolerated: its missing bytes read as zeros.
         nsect_ = (f_.size() - ssize_ + ssize_ - 1) / ssize_;
 
         load_fat();
-        const std::vector<std::uint32_t> dir_chain = chain(u32(f_, 0x30), fat_, "directory");
+        const std::vector<std::uint32_t> dir_chain = chain(u32(f_, 0x30), fat_, "секторов каталога");
         std::string dir;
         for (std::uint32_t s : dir_chain) dir += sector(s);
         const std::size_t nent = dir.size() / 128;
-        if (nent == 0) fail("empty directory");
+        if (nent == 0) fail("пустой каталог");
         auto entry = [&](std::uint32_t id) { return std::string_view(dir).substr(std::size_t{id} * 128, 128); };
-        if (entry(0)[66] != 5) fail("the first directory entry is not the root");
+        if (entry(0)[66] != 5) fail("первая запись каталога не корневая");
 
         // The root's children: a binary tree through the sibling ids.
         Streams out;
@@ -68,8 +68,8 @@ public:
         while (!todo.empty()) {
             const std::uint32_t id = todo.back();
             todo.pop_back();
-            if (id >= nent) fail("directory entry id out of range");
-            if (seen[id]) fail("directory tree loops");
+            if (id >= nent) fail("номер записи каталога вне допустимых пределов");
+            if (seen[id]) fail("дерево каталога зациклено");
             seen[id] = true;
             const std::string_view e = entry(id);
             for (std::size_t off : {68u, 72u}) {
@@ -93,7 +93,7 @@ private:
     // The upper-cased ASCII name of a directory entry ("" for other names).
     static std::string entry_name(std::string_view e) {
         const std::uint16_t len = u16(e, 64);
-        if (len % 2 != 0 || len > 64) fail("bad directory entry name length");
+        if (len % 2 != 0 || len > 64) fail("недопустимая длина имени в записи каталога");
         std::string name;
         for (std::size_t i = 0; i + 2 < len + 0u; i += 2) {
             const std::uint16_t ch = u16(e, i);
@@ -104,7 +104,7 @@ private:
     }
 
     std::string sector(std::uint32_t s) const {
-        if (s >= nsect_) fail("the file is truncated: sector " + std::to_string(s) + " lies past its end");
+        if (s >= nsect_) fail("файл обрезан: сектор " + std::to_string(s) + " лежит за его концом");
         const std::size_t off = (std::size_t{s} + 1) * ssize_;
         std::string out(f_.substr(off, ssize_));
         out.resize(ssize_, '\0');
@@ -113,7 +113,7 @@ private:
 
     void load_fat() {
         const std::uint32_t nfat = u32(f_, 0x2C);
-        if (nfat == 0 || nfat > nsect_) fail("bad number of FAT sectors");
+        if (nfat == 0 || nfat > nsect_) fail("недопустимое число секторов FAT");
         std::vector<std::uint32_t> fat_sectors;
         for (std::uint32_t i = 0; i < 109 && fat_sectors.size() < nfat; ++i)
             fat_sectors.push_back(u32(f_, 0x4C + 4 * i));
@@ -121,9 +121,9 @@ private:
         std::vector<bool> seen(nsect_, false);
         const std::size_t per = ssize_ / 4 - 1;
         while (fat_sectors.size() < nfat) {
-            if (difat == kEnd || difat == kFree) fail("the DIFAT chain ends before all FAT sectors are listed");
-            if (difat >= nsect_) fail("DIFAT sector past the end of the file");
-            if (seen[difat]) fail("the DIFAT chain loops");
+            if (difat == kEnd || difat == kFree) fail("цепочка DIFAT кончается раньше, чем перечислены все секторы FAT");
+            if (difat >= nsect_) fail("сектор DIFAT за концом файла");
+            if (seen[difat]) fail("цепочка DIFAT зациклена");
             seen[difat] = true;
             const std::string s = sector(difat);
             for (std::size_t i = 0; i < per && fat_sectors.size() < nfat; ++i) fat_sectors.push_back(u32(s, 4 * i));
@@ -145,8 +145,8 @@ private:
         std::uint32_t s = start;
         while (s != kEnd) {
             if (s > kMaxRegular || s >= table.size() || s >= limit)
-                fail(std::string("the ") + what + " chain points outside the file (truncated or damaged)");
-            if (seen[s]) fail(std::string("the ") + what + " chain loops");
+                fail(std::string("цепочка ") + what + " указывает за пределы файла (файл обрезан или повреждён)");
+            if (seen[s]) fail(std::string("цепочка ") + what + " зациклена");
             seen[s] = true;
             out.push_back(s);
             s = table[s];
@@ -156,12 +156,12 @@ private:
 
     std::string stream(std::string_view e, std::string_view root) const {
         std::uint64_t size = major_ == 3 ? u32(e, 120) : (std::uint64_t{u32(e, 124)} << 32 | u32(e, 120));
-        if (size > f_.size()) fail("the file is truncated: a stream is larger than the file");
+        if (size > f_.size()) fail("файл обрезан: поток больше самого файла");
         const std::uint32_t start = u32(e, 116);
         std::string out;
         if (size >= 4096) {
-            const auto sectors = chain(start, fat_, "stream");
-            if (sectors.size() * ssize_ < size) fail("stream size larger than its sector chain");
+            const auto sectors = chain(start, fat_, "секторов потока");
+            if (sectors.size() * ssize_ < size) fail("размер потока больше цепочки его секторов");
             out.reserve(sectors.size() * ssize_);
             for (std::uint32_t s : sectors) {
                 out += sector(s);
@@ -171,19 +171,19 @@ private:
             // The mini stream: 64-byte sectors inside the root entry's stream.
             std::string mini;
             const std::uint64_t mini_size = u32(root, 120);
-            if (mini_size > f_.size()) fail("mini stream size larger than the file");
-            for (std::uint32_t s : chain(u32(root, 116), fat_, "mini stream")) mini += sector(s);
-            if (mini.size() < mini_size) fail("mini stream size larger than its sector chain");
+            if (mini_size > f_.size()) fail("размер мини-потока больше файла");
+            for (std::uint32_t s : chain(u32(root, 116), fat_, "секторов мини-потока")) mini += sector(s);
+            if (mini.size() < mini_size) fail("размер мини-потока больше цепочки его секторов");
             mini.resize(static_cast<std::size_t>(mini_size));
             std::vector<std::uint32_t> minifat;
             const std::uint32_t nmini = u32(f_, 0x40);
-            if (nmini > nsect_) fail("bad number of mini FAT sectors");
-            for (std::uint32_t s : chain(u32(f_, 0x3C), fat_, "mini FAT")) {
+            if (nmini > nsect_) fail("недопустимое число секторов мини-FAT");
+            for (std::uint32_t s : chain(u32(f_, 0x3C), fat_, "секторов мини-FAT")) {
                 const std::string sec = sector(s);
                 for (std::size_t i = 0; i < ssize_ / 4; ++i) minifat.push_back(u32(sec, 4 * i));
             }
-            const auto sectors = chain(start, minifat, "mini stream", mini.size() / 64);
-            if (sectors.size() * 64 < size) fail("stream size larger than its mini sector chain");
+            const auto sectors = chain(start, minifat, "мини-секторов потока", mini.size() / 64);
+            if (sectors.size() * 64 < size) fail("размер потока больше цепочки его мини-секторов");
             for (std::uint32_t s : sectors) out += mini.substr(std::size_t{s} * 64, 64);
         }
         out.resize(static_cast<std::size_t>(size));

@@ -19,7 +19,7 @@ void load(Book& book, const std::string& bytes) {
             throw SheetError(
                 "unsupported .xls file: the workbook is in an old format (BIFF5, Excel 5.0/95), only Excel 97-2003 "
                 "files are read");
-        throw SheetError("unsupported .xls file: the compound file holds no Workbook stream");
+        throw SheetError("файл .xls не поддерживается: в составном файле нет потока Workbook");
     }
     read_workbook(book, streams.workbook);
 }

@@ -84,6 +84,8 @@ inline constexpr const char* kSharedStringsType =
 
 // Parses a part; throws SheetError naming the part when the XML is malformed.
 void parse_xml(pugi::xml_document& doc, const std::string& bytes, const std::string& part);
+// The text of a shared-string item or inline string (<si>, <is>), UTF-8.
+std::string item_text(const pugi::xml_node& item);
 // The name without its namespace prefix.
 std::string_view local_name(const char* name);
 // The prefix of an element's name with its colon ("x:"), or "".

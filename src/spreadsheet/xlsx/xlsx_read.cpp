@@ -22,42 +22,13 @@ namespace {
 // rather than exhausting memory.
 constexpr long long kMaxCellSlots = 8ll * 1024 * 1024;
 
-// The text of a shared-string item or inline string: a plain <t>, or the
-// <t> of every rich-text run joined; phonetic runs are not part of it.
-std::string item_text(const pugi::xml_node& item) {
-    // The usual item is one plain <t>: its text is converted where the parser
-    // left it, and only several runs are joined first.
-    std::string_view first;
-    std::string joined;
-    int runs = 0;
-    auto add = [&](std::string_view text) {
-        if (runs == 1) joined = first;
-        if (runs == 0)
-            first = text;
-        else
-            joined += text;
-        ++runs;
-    };
-    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        const std::string_view ln = local_name(n.name());
-        if (ln == "t") {
-            add(n.child_value());
-        } else if (ln == "r") {
-            if (pugi::xml_node t = child(n, "t")) add(t.child_value());
-        }
-    }
-    const std::string_view utf8 = runs > 1 ? std::string_view(joined) : first;
-    if (utf8.find("_x") == std::string_view::npos) return cp1251::from_utf8(utf8);
-    return cp1251::from_utf8(decode_escapes(utf8));
-}
-
-std::vector<std::string> read_shared_strings(const ZipIn& zin, const std::string& part) {
+std::vector<ExactText> read_shared_strings(const ZipIn& zin, const std::string& part) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(part), part);
-    std::vector<std::string> out;
+    std::vector<ExactText> out;
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-        if (si.type() == pugi::node_element && local_name(si.name()) == "si") out.push_back(item_text(si));
+        if (si.type() == pugi::node_element && local_name(si.name()) == "si")
+            out.push_back(ExactText::from_utf8(item_text(si)));
     return out;
 }
 
@@ -219,7 +190,7 @@ private:
     std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
 };
 
-void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<std::string>& strings,
+void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<ExactText>& strings,
                 long long& slots) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(state.part), state.part);
@@ -257,10 +228,21 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
             auto addr = [&] { return wb::cell_address(cell_row, col_no); };
             const std::string_view type = c.attribute("t").value();
             Cell cell;
-            cell.style = c.attribute("s").as_uint(0);
+            const std::uint32_t style = c.attribute("s").as_uint(0);
+            cell.style = style;
             const pugi::xml_node v = child(c, "v");
             if (type == "inlineStr") {
-                if (pugi::xml_node is = child(c, "is")) cell.value = wb::Value::text(item_text(is));
+                if (pugi::xml_node is = child(c, "is")) cell = Cell::text(item_text(is), style);
+            } else if (v && type == "str") {
+                std::string t = decode_escapes(v.child_value());
+                if (trim(t).empty()) {
+                    // A formula's empty or blank text: the stages see an
+                    // empty cell, the file gets the text back.
+                    cell.kind = Cell::Kind::Text;
+                    cell.exact = std::make_shared<const std::string>(std::move(t));
+                } else {
+                    cell = Cell::text(t, style);
+                }
             } else if (!v || trim(v.child_value()).empty()) {
                 // No value (or a formula never calculated): an empty cell.
             } else if (type == "s") {
@@ -269,12 +251,16 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 if (!ok)
                     throw SheetError(where + ", ячейка " + addr() + ": нет строки номер \"" +
                                      cp1251::from_utf8(v.child_value()) + "\" в таблице строк");
-                cell.value = wb::Value::text(strings[static_cast<std::size_t>(i)]);
-            } else if (type == "str" || type == "e" || type == "d") {
-                cell.value = wb::Value::text(cp1251::from_utf8(decode_escapes(v.child_value())));
+                cell = strings[static_cast<std::size_t>(i)].cell(style);
+            } else if (type == "e") {
+                cell = Cell::text(decode_escapes(v.child_value()), style);
+                cell.kind = Cell::Kind::Error;
+                if (!error_code(trim(v.child_value()), cell.error_code)) cell.error_code = 0x2A;
+            } else if (type == "d") {
+                cell = Cell::iso_date(decode_escapes(v.child_value()), style);
             } else if (type == "b") {
                 const std::string t = trim(v.child_value());
-                cell.value = wb::Value::number(t == "1" || t == "true" ? 1 : 0);
+                cell = Cell::boolean(t == "1" || t == "true", style);
             } else if (type.empty() || type == "n") {
                 const std::string t = trim(v.child_value());
                 double d = 0;
@@ -287,7 +273,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                                  "\"");
             }
             formulas.cell(cell_row, col_no, c, type, where);
-            if (cell.value.is_empty() && cell.style == 0) continue;
+            if (!cell.holds_value() && cell.style == 0) continue;
             const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
             if (col_no > have) {
                 slots += col_no - have;
@@ -311,7 +297,9 @@ void read_defined_names(Book& book, BookState& state, const pugi::xml_node& name
         bool duplicate = false;
         for (const auto& n : book.names())
             if (cp1251::upper(n.name) == cp1251::upper(name)) duplicate = true;
-        if (local || hidden || builtin || duplicate || name.empty() || cp1251::to_utf8(name) != name_utf8) {
+        // A name or a formula beyond Windows-1251 stays as the file had it.
+        if (local || hidden || builtin || duplicate || name.empty() || cp1251::to_utf8(name) != name_utf8 ||
+            cp1251::to_utf8(cp1251::from_utf8(formula_utf8)) != formula_utf8) {
             KeptName kept;
             for (pugi::xml_attribute a = dn.first_attribute(); a; a = a.next_attribute())
                 kept.attributes.emplace_back(a.name(), a.value());
@@ -361,7 +349,7 @@ void load_package(Book& book, const std::string& bytes) {
     parse_xml(rels_doc, zin.read(rels_part), rels_part);
     const std::vector<Relationship> rels = parse_relationships(rels_doc, state->workbook_part);
 
-    std::vector<std::string> strings;
+    std::vector<ExactText> strings;
     for (const auto& rel : rels)
         if (!rel.external && has_type(rel, "sharedStrings")) {
             state->shared_strings_part = rel.target;
@@ -384,9 +372,8 @@ void load_package(Book& book, const std::string& bytes) {
         sheet_state->part = rel->target;
         sheet_state->rel_id = rid;
         sheet_state->name_utf8 = s.attribute("name").value();
-        const std::string name = cp1251::from_utf8(sheet_state->name_utf8);
-        if (name.empty()) throw SheetError("у листа нет имени");
-        Sheet& sheet = book.add_sheet(name);
+        if (sheet_state->name_utf8.empty()) throw SheetError("у листа нет имени");
+        Sheet& sheet = book.add_sheet_utf8(sheet_state->name_utf8);
         sheet.format_state = sheet_state;
         read_sheet(sheet, *sheet_state, zin, strings, slots);
     }

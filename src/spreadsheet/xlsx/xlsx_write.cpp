@@ -23,37 +23,89 @@ const char* const kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalon
 // Stands for the rows while the rest of a sheet part is serialized.
 const char* const kRowsMarker = "ogl-rows-go-here-6f1d2c";
 
-// The shared-string table being built while the sheets are written.
+std::string serialize(const pugi::xml_document& doc);
+
+// The shared-string table being built while the sheets are written. A
+// package's own table stays as it was, each item at its place (other parts,
+// macro sheets among them, refer to items by place); new texts are appended.
 class StringTable {
 public:
-    int index_of(const std::string& text) {
+    void keep(const std::string& bytes, const std::string& part) {
+        parse_xml(original_, bytes, part);
+        int i = 0;
+        for (pugi::xml_node si = original_.document_element().first_child(); si; si = si.next_sibling()) {
+            if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
+            const ExactText t = ExactText::from_utf8(item_text(si));
+            if (t.exact) exact_index_.emplace(*t.exact, i);
+            else index_.emplace(t.view, i);
+            ++i;
+        }
+        kept_ = i;
+    }
+
+    // The place of a text cell's text.
+    int index_of(const Cell& cell) {
         ++count_;
-        if (auto found = index_.find(text); found != index_.end()) return found->second;
-        auto [it, added] = index_.emplace(text, static_cast<int>(list_.size()));
-        if (added) list_.push_back(&it->first);
+        const bool exact = cell.exact != nullptr;
+        auto& index = exact ? exact_index_ : index_;
+        const std::string& key = exact ? *cell.exact : cell.value.text_value();
+        if (auto found = index.find(key); found != index.end()) return found->second;
+        auto [it, added] = index.emplace(key, kept_ + static_cast<int>(list_.size()));
+        if (added) list_.push_back({&it->first, exact});
         return it->second;
     }
+
     std::string xml() const {
-        std::string out = kXmlDecl;
-        out += "<sst xmlns=\"";
-        out += kMainNs;
-        out += "\" count=\"" + std::to_string(count_) + "\" uniqueCount=\"" + std::to_string(list_.size()) + "\">";
-        for (const std::string* s : list_) {
-            const std::string utf8 = encode_escapes(cp1251::to_utf8(*s));
-            const bool keep_space = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' ||
-                                                      utf8.front() == '\t' || utf8.back() == '\t' ||
-                                                      utf8.front() == '\n' || utf8.back() == '\n');
-            out += keep_space ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-            append_escaped(out, utf8, false);
-            out += "</t></si>";
+        if (!original_.document_element()) {
+            std::string out = kXmlDecl;
+            out += "<sst xmlns=\"";
+            out += kMainNs;
+            out += "\" count=\"" + std::to_string(count_) + "\" uniqueCount=\"" + std::to_string(list_.size()) + "\">";
+            out += items("");
+            out += "</sst>";
+            return out;
         }
-        out += "</sst>";
-        return out;
+        pugi::xml_document doc;
+        doc.reset(original_);
+        pugi::xml_node root = doc.document_element();
+        // The references of other parts are not counted here: the count,
+        // which is optional, goes.
+        root.remove_attribute("count");
+        pugi::xml_attribute unique = root.attribute("uniqueCount");
+        if (!unique) unique = root.append_attribute("uniqueCount");
+        unique.set_value(std::to_string(kept_ + static_cast<int>(list_.size())).c_str());
+        root.append_child(pugi::node_comment).set_value(kRowsMarker);
+        std::string xml = serialize(doc);
+        const std::string marker = std::string("<!--") + kRowsMarker + "-->";
+        const auto at = xml.find(marker);
+        if (at != std::string::npos) xml.replace(at, marker.size(), items(prefix_of(root)));
+        return xml;
     }
 
 private:
-    std::unordered_map<std::string, int> index_;
-    std::vector<const std::string*> list_;
+    std::string items(const std::string& p) const {
+        std::string out;
+        for (const Entry& e : list_) {
+            const std::string utf8 = encode_escapes(e.utf8 ? *e.text : cp1251::to_utf8(*e.text));
+            const bool keep_space = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' ||
+                                                      utf8.front() == '\t' || utf8.back() == '\t' ||
+                                                      utf8.front() == '\n' || utf8.back() == '\n');
+            out += "<" + p + "si><" + p + (keep_space ? "t xml:space=\"preserve\">" : "t>");
+            append_escaped(out, utf8, false);
+            out += "</" + p + "t></" + p + "si>";
+        }
+        return out;
+    }
+
+    struct Entry {
+        const std::string* text;
+        bool utf8;  // else Windows-1251
+    };
+    pugi::xml_document original_;
+    int kept_ = 0;
+    std::unordered_map<std::string, int> index_;        // Windows-1251 texts
+    std::unordered_map<std::string, int> exact_index_;  // texts beyond it, UTF-8
+    std::vector<Entry> list_;
     long long count_ = 0;
 };
 
@@ -123,7 +175,7 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
     std::string row_number;
     // One cell; kept is its formula from the file when it goes back with it.
     auto write_cell = [&](int r, int c, const Cell& cell, const KeptFormula* kept) {
-        if (!kept && cell.value.is_empty() && (cell.style == 0 || !styles)) return;
+        if (!kept && !cell.holds_value() && (cell.style == 0 || !styles)) return;
         if (min_r == 0) min_r = r;
         max_r = r;
         min_c = min_c == 0 ? c : std::min(min_c, c);
@@ -148,14 +200,20 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
             // spreadsheet applications write it, inline in <v>.
             if (kept->result_type == "s" || kept->result_type == "inlineStr") {
                 type = "str";
-                append_escaped(v, encode_escapes(cp1251::to_utf8(cell.value.text_value())), false);
+                append_escaped(v, encode_escapes(cell.utf8_text()), false);
             } else {
                 if (kept->result_type != "n") type = kept->result_type;
                 append_escaped(v, kept->cached, false);
             }
-        } else if (cell.value.is_text()) {
+        } else if (cell.kind == Cell::Kind::Boolean) {
+            type = "b";
+            v = cell.value.number_value() != 0 ? "1" : "0";
+        } else if (cell.kind == Cell::Kind::Error || cell.kind == Cell::Kind::IsoDate) {
+            type = cell.kind == Cell::Kind::Error ? "e" : "d";
+            append_escaped(v, encode_escapes(cell.utf8_text()), false);
+        } else if (cell.value.is_text() || cell.kind == Cell::Kind::Text) {
             type = "s";
-            v = std::to_string(strings.index_of(cell.value.text_value()));
+            v = std::to_string(strings.index_of(cell));
         } else if (cell.value.is_number()) {
             const double d = cell.value.number_value();
             if (std::isfinite(d)) {
@@ -171,13 +229,13 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
             cells += '"';
         }
         if (kept) cells += kept->cell_attributes;
-        if (!kept && cell.value.is_empty()) {
+        if (!kept && !cell.holds_value()) {
             cells += "/>";
             return;
         }
         cells += '>';
         if (kept) cells += kept->element;
-        if (!cell.value.is_empty()) {
+        if (cell.holds_value()) {
             cells += '<';
             cells += p;
             cells += "v>";
@@ -239,7 +297,12 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
 };
 
+// A part as UTF-8; a declaration it kept from the file says so (a part the
+// file had in UTF-16 is written back in UTF-8).
 std::string serialize(const pugi::xml_document& doc) {
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_declaration)
+            if (pugi::xml_attribute enc = n.attribute("encoding")) enc.set_value("UTF-8");
     StringWriter w;
     doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return std::move(w.out);
@@ -280,11 +343,7 @@ std::string new_sheet_xml(const Sheet& sheet, StringTable& strings, bool styles)
     return out;
 }
 
-std::string utf8_name(const Sheet& sheet) {
-    if (const auto* st = dynamic_cast<const SheetState*>(sheet.format_state.get()))
-        if (cp1251::from_utf8(st->name_utf8) == sheet.name()) return st->name_utf8;
-    return cp1251::to_utf8(sheet.name());
-}
+std::string utf8_name(const Sheet& sheet) { return sheet.utf8_name(); }
 
 // The formula of a workbook name, A1 style, UTF-8.
 std::string name_formula(const Book& book, const Name& n) {
@@ -521,6 +580,8 @@ std::string save_over(const Book& book, const BookState& state) {
     };
 
     StringTable strings;
+    if (!state.shared_strings_part.empty() && zin.has(state.shared_strings_part))
+        strings.keep(zin.read(state.shared_strings_part), state.shared_strings_part);
     // Sheets from the file, in the workbook's order.
     pugi::xml_node sheets = child(wb_root, "sheets");
     if (!sheets) throw SheetError("в части " + wb_part + " нет списка листов");
@@ -613,9 +674,12 @@ std::string save_over(const Book& book, const BookState& state) {
 std::string save(const Book& book) {
     if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа: сохранить её нельзя");
     // A file with a sheet name the applications refuse would not open in them.
-    for (const auto& sheet : book.sheets())
-        if (!is_valid_sheet_name(sheet->name()))
-            throw SheetError("недопустимое имя листа: \"" + sheet->name() + "\"; книга не сохранена");
+    for (const auto& sheet : book.sheets()) {
+        const std::u16string own = to_utf16(sheet->utf8_name());
+        if (own.empty() || own.size() > 31 || own.front() == u'\'' || own.back() == u'\'' ||
+            own.find_first_of(u":\\/?*[]") != std::u16string::npos)
+            throw SheetError("Недопустимое имя листа: \"" + sheet->name() + "\"; книга не сохранена");
+    }
     if (const auto* state = dynamic_cast<const BookState*>(book.format_state.get()))
         return save_over(book, *state);
     return save_new(book);
