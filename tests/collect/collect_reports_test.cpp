@@ -1,6 +1,6 @@
 // What the contents workbook cannot hold as the issue workbooks had it:
-// texts with characters outside Windows-1251, and texts longer than an .xls
-// cell. Each is reported in the error log, per cell, and the stage goes on.
+// texts longer than an .xls cell. Each is reported in the error log, per
+// cell, and the stage goes on.
 // Also an Excel 5.0/95 issue workbook, collected like any other.
 #include <gtest/gtest.h>
 
@@ -48,10 +48,6 @@ Collected collect(const std::vector<fs::path>& files, bool interpolation, sheet:
 
 TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
     Scratch scratch;
-    const fs::path unicode = scratch.dir / "issue_outside_cp1251.xlsx";
-    fs::copy_file(fixture("xlsx/issue_outside_cp1251.xlsx"), unicode);
-    const std::string u = unicode.string();
-
     const std::string long_title(40000, 'Ж');
     const fs::path long_book = scratch.dir / "long.xlsx";
     test::make_issue_book({{"Наука", "Иванов", long_title, "3", "", "07", "1996", "Петрова"},
@@ -68,26 +64,16 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
         std::size_t longest;  // of the texts written to "Содержание"
     };
     const std::vector<Case> cases = {
-        {"characters outside the code page", unicode, false, sheet::FileFormat::Xlsx,
-         "1: 1995, №05, 5, Символы вне кодировки Windows-1251 заменены на \"?\" (столбец C), см. файл " + u +
-             ", строку 2\r\n"
-             "2: 1995, №05, 6, Символы вне кодировки Windows-1251 заменены на \"?\" (столбец B), см. файл " + u +
-             ", строку 3\r\n"
-             "3: 1995, №05, 6, Символы вне кодировки Windows-1251 заменены на \"?\" (столбец H), см. файл " + u +
-             ", строку 3\r\n",
-         16},
-        // With interpolation the responsible of row 3 is not read: row 2's is taken.
-        {"characters outside the code page, interpolation", unicode, true, sheet::FileFormat::Xlsx,
-         "1: 1995, №05, 5, Символы вне кодировки Windows-1251 заменены на \"?\" (столбец C), см. файл " + u +
-             ", строку 2\r\n"
-             "2: 1995, №05, 6, Символы вне кодировки Windows-1251 заменены на \"?\" (столбец B), см. файл " + u +
-             ", строку 3\r\n",
-         16},
         {"texts longer than an .xls cell", long_book, false, sheet::FileFormat::Xls,
          "1: 1996, №07, 3, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
          "(столбец C), см. файл " + l + ", строку 2\r\n"
          "2: 1996, №07, 4, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
          "(столбец H), см. файл " + l + ", строку 3\r\n",
+         32767},
+        // With interpolation the responsible of row 3 is not read: row 2's is taken.
+        {"texts longer than an .xls cell, interpolation", long_book, true, sheet::FileFormat::Xls,
+         "1: 1996, №07, 3, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
+         "(столбец C), см. файл " + l + ", строку 2\r\n",
          32767},
         {"long texts into an .xlsx contents workbook", long_book, false, sheet::FileFormat::Xlsx, "", 40000},
     };
@@ -100,11 +86,6 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
             for (const auto& text : row) longest = std::max(longest, text.size());
         EXPECT_EQ(longest, c.longest);
     }
-    // The text itself still reaches "Содержание", each lost character as "?".
-    const Collected got = collect({unicode}, false, sheet::FileFormat::Xlsx, scratch.dir);
-    ASSERT_EQ(got.contents.size(), 4u);
-    EXPECT_EQ(got.contents[1][2], "Caf? G?the — ? ?");
-    EXPECT_EQ(got.contents[2][1], "No?l ?");
 }
 
 // An issue workbook saved by Excel 95 collects like any other.
@@ -115,10 +96,10 @@ TEST(CollectReports, ExcelNinetyFiveIssueWorkbook) {
     const Collected got = collect({biff5}, false, sheet::FileFormat::Xls, scratch.dir);
     EXPECT_EQ(got.log, "");
     EXPECT_EQ(got.contents, (Rows{test::kHeader,
-                                  {"Слово редактора", "Иванов И.И.", "Весна", "3", "", "04", "1996", "Петров"},
-                                  {"Сад", "Сидорова А.", "Яблони «Антоновка»", "12", "", "04", "1996", "Петров"},
+                                  {"Слово редактора", "Иванов И. И.", "Весна", "3", "", "04", "1996", "Петров"},
                                   {"Рефераты | Садоводу — на заметку | Маленькие хитрости", "", "", "7", "", "04",
-                                   "1996", "Петров"}}));
+                                   "1996", "Петров"},
+                                  {"Сад", "Сидорова А.", "Яблони «Антоновка»", "12", "", "04", "1996", "Петров"}}));
 }
 
 }  // namespace

@@ -155,9 +155,11 @@ def sheet_stream(cells, rows, cols, selected=False):
 
 
 def name_record(name, rgce, itab=0, builtin=None):
+    # A sheet-local name gives its sheet twice: as its EXTERNSHEET entry
+    # (one per sheet, in order) and as its sheet number, both from 1.
     flags = 0x20 if builtin is not None else 0
     raw = bytes([builtin]) if builtin is not None else b8(name)
-    return rec(0x0018, struct.pack("<HBBHHHBBBB", flags, 0, len(raw), len(rgce), 0, itab, 0, 0, 0, 0) + raw + rgce)
+    return rec(0x0018, struct.pack("<HBBHHHBBBB", flags, 0, len(raw), len(rgce), itab, itab, 0, 0, 0, 0) + raw + rgce)
 
 
 def ref3d(sheet, row, col):

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/libreoffice.h"
@@ -121,16 +122,17 @@ TEST(Biff5, ReadsTextsOfTheWorkbooksCodePage) {
     expect_cells(*book, {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}});
 }
 
-// LibreOffice reads the fixture the same way: its own Excel 97 copy of it
-// holds the same values.
+// LibreOffice reads the fixtures the same way: its own .xlsx copies of them
+// hold the same values. (Its .xls export would leave out the text results
+// of formulas.)
 TEST(Biff5, LibreOfficeReadsTheFixturesAlike) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
     test::TempDir dir;
-    ASSERT_TRUE(test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path,
-                                          "xls:MS Excel 97"));
-    for (const char* name : {"biff5_values.xls", "biff5_issue.xls"}) {
+    ASSERT_TRUE(test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path, "xlsx"));
+    for (const char* name : {"biff5_values", "biff5_issue"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(dump(*open_book(dir.path / name)), dump(*open_book(fixture(name))));
+        EXPECT_EQ(dump(*open_book(dir.path / (std::string(name) + ".xlsx"))),
+                  dump(*open_book(fixture(std::string(name) + ".xls"))));
     }
 }
 
@@ -160,8 +162,8 @@ TEST(Biff5, SavesAsExcel97) {
     EXPECT_EQ(names_of(*saved), names_of(*open_book(fixture("biff5_values.xls"))));
 
     if (test::libreoffice_installed()) {
-        ASSERT_TRUE(test::libreoffice_convert({path}, dir.path / "lo", "xls:MS Excel 97"));
-        EXPECT_EQ(dump(*open_book(dir.path / "lo" / path.filename())), dump(*saved));
+        ASSERT_TRUE(test::libreoffice_convert({path}, dir.path / "lo", "xlsx"));
+        EXPECT_EQ(dump(*open_book(dir.path / "lo" / "biff5_values.xlsx")), dump(*saved));
     }
 
     if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") != 0) GTEST_SKIP() << "python3-xlrd is not installed";
@@ -184,8 +186,9 @@ TEST(Biff5, SavesAsExcel97) {
         "open(sys.argv[2], \"w\", encoding=\"utf-8\").write(\"\\n\".join(out) + \"\\n\")\n"
         "' '" + path.string() + "' '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    // Cell types of xlrd: 1 text, 2 number, 4 boolean, 5 error.
-    EXPECT_EQ(read_file(out),
+    // Cell types of xlrd: 1 text, 2 number, 3 date (a number with a date
+    // format: the cell formats came along), 4 boolean, 5 error.
+    EXPECT_EQ(cp1251::from_utf8(read_file(out)),
               "biff 80\n"
               "[Данные]\n"
               "1 1 1 'Автор'\n1 2 1 'Номер'\n1 3 1 'Год'\n1 4 1 'Доля'\n"
@@ -194,11 +197,13 @@ TEST(Biff5, SavesAsExcel97) {
               "4 2 2 7.0\n4 3 2 -3.25\n4 4 2 100000.0\n"
               "5 1 2 42.0\n5 2 1 'итог'\n5 3 2 7.0\n5 4 2 1.0\n5 5 1 '#DIV/0!'\n"
               "6 1 2 1.0\n6 2 2 0.0\n6 3 1 '#N/A'\n6 4 1 '#DIV/0!'\n"
-              "7 1 2 3.14159\n7 2 2 35000.0\n"
+              "7 1 2 3.14159\n7 2 3 35000.0\n"
               "8 7 1 'далеко'\n"
               "[Second]\n"
               "1 1 1 'x'\n2 2 2 2.25\n3 1 1 'новая строка'\n"
-              "Выпуск (<xlrd.sheet.Sheet object>, 0, 2, 0, 4)\n");
+              "first_block Данные 1 3 0 3\n"
+              "one_cell Second 1 2 1 2\n"
+              "Выпуск Данные 0 2 0 4\n");
 }
 
 // The offset of the first record of a type at or after `from`.
