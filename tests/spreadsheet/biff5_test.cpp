@@ -252,5 +252,22 @@ TEST(Biff5, DamagedStreamsFailClearly) {
     }
 }
 
+// Some writers give FORMULA records the id of BIFF4 (0x0406) in an Excel 97
+// file too: every such cell reads as it does with the usual id.
+TEST(Biff5, FormulaRecordsWithTheOldIdReadAlike) {
+    const std::string file = read_file(fs::path(OGL_TEST_DATA) / "xls" / "formulas.xls");
+    std::string stream = xls::cfb::read(file).workbook;
+    int patched = 0;
+    for (std::size_t at = find_record(stream, 0x0006); at != std::string::npos; at = find_record(stream, 0x0006, at)) {
+        stream[at + 1] = '\x04';
+        ++patched;
+    }
+    ASSERT_GT(patched, 0);
+    Book usual("", FileFormat::Xls), old("", FileFormat::Xls);
+    xls::load(usual, file);
+    xls::load(old, xls::cfb::write(stream));
+    EXPECT_EQ(dump(old), dump(usual));
+}
+
 }  // namespace
 }  // namespace ogl::sheet
