@@ -61,13 +61,15 @@ bench: build
 # The instructions of the three command-line runs (collect of every issue
 # workbook, index, build) on the full archive, counted by valgrind's callgrind
 # on a Release build: a count that a busy machine does not blur. KEEP=DIR keeps
-# the archive, its outputs and the profiles for callgrind_annotate.
+# the archive, its outputs and the profiles for callgrind_annotate; SCALE=4
+# counts four times the archive (the growth).
 REL_BUILD ?= build-rel
-KEEP ?=
+KEEP ?= -
+SCALE ?= 1
 bench-instructions: deps
 	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench
-	sh scripts/bench-instructions.sh $(REL_BUILD) $(KEEP)
+	sh scripts/bench-instructions.sh $(REL_BUILD) $(KEEP) $(SCALE)
 
 # The window on a copy of the sample archive, under Xvfb: the issues are
 # collected by the command line, then the window itself indexes and builds the

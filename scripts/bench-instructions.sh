@@ -4,15 +4,19 @@
 # with valgrind's callgrind: unlike wall time, the count hardly moves on a
 # busy machine, so a change's effect shows plainly.
 #
-#   scripts/bench-instructions.sh [BUILD] [KEEP]
+#   scripts/bench-instructions.sh [BUILD] [KEEP] [SCALE]
 #
 # BUILD is the build folder (a Release build counts what users run); KEEP, when
-# given, is a folder that keeps the archive with every output of the runs and
-# the callgrind profiles (callgrind.<stage>.out, for callgrind_annotate).
+# given (or "-" for none), is a folder that keeps the archive with every output
+# of the runs and the callgrind profiles (callgrind.<stage>.out, for
+# callgrind_annotate); SCALE multiplies the rows of the archive (1 by default;
+# from 3 on the contents workbook is a package, as in ogl-bench).
 set -eu
 
 BUILD=${1:-build}
 KEEP=${2:-}
+[ "$KEEP" = "-" ] && KEEP=
+SCALE=${3:-1}
 CLI="$BUILD/oglavlenie-cli"
 BENCH="$BUILD/bench/ogl-bench"
 
@@ -33,7 +37,7 @@ else
     trap 'rm -rf "$WORK"' EXIT
 fi
 ARCHIVE="$WORK/archive"
-"$BENCH" --generate "$ARCHIVE" --scales 1 >"$WORK/issues.txt"
+"$BENCH" --generate "$ARCHIVE" --scales "$SCALE" >"$WORK/issues.txt"
 
 count() {
     stage=$1

@@ -32,6 +32,7 @@ std::string mark(std::string_view text, std::string_view sep, bool ignore_case) 
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
+    std::size_t run = 0;  // the text since the last separator, copied in one piece
     while (i < text.size()) {
         bool hit = i + sep.size() <= text.size();
         for (std::size_t k = 0; hit && k < sep.size(); ++k) {
@@ -40,12 +41,15 @@ std::string mark(std::string_view text, std::string_view sep, bool ignore_case) 
             hit = ignore_case ? cp1251::upper(a) == cp1251::upper(b) : a == b;
         }
         if (hit) {
+            out.append(text.substr(run, i - run));
             out += kMarker;
             i += sep.size();
+            run = i;
         } else {
-            out += text[i++];
+            ++i;
         }
     }
+    out.append(text.substr(run));
     return out;
 }
 

@@ -220,12 +220,27 @@ wb::Worksheet& Book::worksheet(std::string_view name) {
     return *s;
 }
 
+namespace {
+// The two names upper-cased, compared byte by byte as strings compare, without
+// making the upper-cased copies: names are looked up for every issue.
+int compare_upper(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = cp1251::upper(static_cast<unsigned char>(a[i]));
+        const unsigned char y = cp1251::upper(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+bool same_name(std::string_view a, std::string_view b) { return a.size() == b.size() && compare_upper(a, b) == 0; }
+}  // namespace
+
 Sheet* Book::find_sheet(std::string_view name) {
     for (auto& s : sheets_)
         if (s->name() == name) return s.get();
     // Spreadsheet applications find sheets without regard to letter case.
     for (auto& s : sheets_)
-        if (cp1251::upper(s->name()) == cp1251::upper(name)) return s.get();
+        if (same_name(s->name(), name)) return s.get();
     return nullptr;
 }
 
@@ -278,9 +293,6 @@ wb::DefinedName Book::name_item(int index) const {
     return wb::DefinedName{n.name, n.range ? r1c1_reference(*n.range) : "=" + n.formula};
 }
 
-namespace {
-bool same_name(std::string_view a, std::string_view b) { return cp1251::upper(a) == cp1251::upper(b); }
-}  // namespace
 
 void Book::delete_name(std::string_view name) {
     auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name); });
@@ -293,8 +305,8 @@ void Book::set_name(Name name) {
     auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name.name); });
     if (it != names_.end()) names_.erase(it);
     // Names are listed in case-insensitive alphabetical order.
-    const std::string key = cp1251::upper(name.name);
-    auto pos = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return cp1251::upper(n.name) > key; });
+    auto pos = std::find_if(names_.begin(), names_.end(),
+                            [&](const Name& n) { return compare_upper(n.name, name.name) > 0; });
     names_.insert(pos, std::move(name));
     modified_ = true;
 }
