@@ -509,7 +509,8 @@ private:
                     put(row, col, is_error ? Cell::error(v, xf) : Cell::boolean(v != 0, xf));
                     break;
                 }
-                case rt::kFormula: {
+                case rt::kFormula:
+                case rt::kFormulaOld: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const std::string b = c.bytes(8);
                     pending = false;
