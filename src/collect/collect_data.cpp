@@ -6,8 +6,8 @@
 #include "collect/sort_book.h"
 #include "collect/validate.h"
 #include "common/cp1251.h"
-#include "session/content_book.h"
 #include "common/format.h"
+#include "session/content_book.h"
 #include "workbook/layout.h"
 
 namespace ogl {

@@ -189,7 +189,7 @@ void Publisher::issues() {
         std::string html;
         try {
             html = read_file(bookmarks);
-        } catch (const FileWriteError&) {
+        } catch (const FileReadError&) {
             s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
             continue;
         }
@@ -323,7 +323,7 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
     bool have_outline = true;
     try {
         archive_outline = parse_bookmarks(read_file(session.file("all_bookmarks.htm")));
-    } catch (const FileWriteError&) {
+    } catch (const FileReadError&) {
         have_outline = false;
         session.Add_Error("----", "--", "---",
                           Format("Нет файла %s: архивные страницы останутся без закладок",
