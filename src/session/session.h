@@ -38,7 +38,8 @@ class IssueList {
 public:
     void clear() { items_.clear(); selected_ = -1; }
     void add(std::string key) { items_.push_back(std::move(key)); }
-    // Sorts ascending, ignoring letter case (the combo box's sorted mode).
+    // Sorts ascending, ignoring letter case: the collation of common/collate.h,
+    // as the engine sorts texts.
     void sort();
     void select(int index) { selected_ = index; }
     int selected() const { return selected_; }

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "common/cp1251.h"
+#include "ogl_version.h"
 
 namespace ogl::cli {
 
@@ -57,6 +58,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         ->check(CLI::ExistingDirectory);
     app.add_option("--errors", errors_file, "save the error log to this file (Windows-1251, CR LF)");
     app.add_flag("--quiet", quiet, "no status texts or progress");
+    app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION, "print the version and exit");
     app.require_subcommand(1);
 
     Cli cli(app);

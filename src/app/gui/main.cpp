@@ -3,19 +3,24 @@
 //   oglavlenie [FOLDER]
 //
 // FOLDER is the application folder (the archive with content.xls, bookmarks/,
-// face/); without it, the folder of the program file. The hidden option
+// face/); without it, the folder of the program file when that holds an
+// archive, else a folder the user chooses (an installed program lives in
+// /usr/bin, which is no archive; the menu entry starts it without FOLDER).
+// The hidden option
 // --screenshot FILE runs the indexing and the archive build in the window,
 // saves a picture of it as FILE (PNG) and quits; it answers every question
 // itself and prints failures to standard error.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDialog>
 #include <QTextStream>
 #include <cstdio>
 
 #include "app/gui/dialogs.h"
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
+#include "ogl_version.h"
 
 namespace {
 
@@ -37,16 +42,26 @@ private:
     static void print(const QString& text) { std::fprintf(stderr, "oglavlenie: %s\n", text.toLocal8Bit().constData()); }
 };
 
+// A folder the program can work in: it holds a contents workbook or the
+// check-mode marker.
+bool is_archive(const QDir& dir) {
+    for (const char* name : {"content.xls", "content.xlsx", "!simple_mode.txt"})
+        if (dir.exists(QString::fromLatin1(name))) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The text of the task-bar button and of the message boxes.
     QApplication::setApplicationName(qs("Оглавление для Тевралин"));
+    QApplication::setApplicationVersion(QString::fromLatin1(OGL_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(qs("Оглавление для Тевралин"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument("folder", qs("Папка архива (по умолчанию папка программы)"), "[FOLDER]");
     QCommandLineOption screenshot("screenshot", "", "FILE");
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -59,6 +74,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QString folder = args.isEmpty() ? QCoreApplication::applicationDirPath() : args.first();
+    if (args.isEmpty() && !parser.isSet(screenshot) && !is_archive(QDir(folder))) {
+        folder = QFileDialog::getExistingDirectory(nullptr, qs("Выберите папку архива"), QDir::homePath());
+        if (folder.isEmpty()) return 0;
+    }
     const QDir dir(folder);
     if (!dir.exists()) {
         std::fprintf(stderr, "oglavlenie: no such folder: %s\n", folder.toLocal8Bit().constData());

@@ -1,0 +1,38 @@
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include "common/collate.h"
+
+namespace ogl {
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> keys) {
+    IssueList list;
+    for (std::string& k : keys) list.add(std::move(k));
+    list.sort();
+    return list.items();
+}
+
+TEST(IssueList, SortsAsTheEngineCollatesTexts) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        // Upper-cased bytes would put "19955_09" first ('5' < '_'); the
+        // collation puts the punctuation first, as the sorted sheet does.
+        {{"19955_09", "1995_00", "1992_05"}, {"1992_05", "1995_00", "19955_09"}},
+        // Letter case is ignored and equal keys keep their order; "ё" after "е".
+        {{"Ёлка_1", "елка_1", "Елка_1", "abc", "ABC"}, {"abc", "ABC", "елка_1", "Елка_1", "Ёлка_1"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> got = sorted(c.keys);
+        EXPECT_EQ(got, c.expected);
+        for (std::size_t i = 1; i < got.size(); ++i) EXPECT_LE(collate_compare(got[i - 1], got[i]), 0) << got[i];
+    }
+}
+
+}  // namespace
+}  // namespace ogl
