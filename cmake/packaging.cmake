@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 # The version the programs print (--version, the window's About box): one
 # header made from project()'s version, seen by the front ends only.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/version.h.in ${CMAKE_BINARY_DIR}/generated/ogl_version.h @ONLY)
-foreach(target ogl_cli oglavlenie-cli ogl_gui oglavlenie)
+foreach(target ogl_cli oglavlenie-cli ogl_gui oglavlenie test_gui)
   if(TARGET ${target})
     target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
   endif()

@@ -13,8 +13,11 @@ output is committed; run this only to change the sample. Deterministic: the
 same script gives the same cell values and pictures.
 
     /usr/bin/python3 examples/make_archive.py [--faces-only] [OUT_DIR]
+    /usr/bin/python3 examples/make_archive.py --contents-xlsx FILE
 
 --faces-only redraws face/ alone and leaves the workbooks as they are.
+--contents-xlsx writes the prepared contents workbook alone, as .xlsx (the
+tests' tests/data/xlsx/archive_content.xlsx: a folder keeping content.xlsx).
 """
 import os
 import random
@@ -254,6 +257,10 @@ def write_faces(out):
 
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--contents-xlsx"] and len(args) == 2:
+        write_book(args[1], contents_book_sheets())
+        print("contents workbook written to", args[1])
+        return
     faces_only = "--faces-only" in args
     args = [a for a in args if a != "--faces-only"]
     out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive")

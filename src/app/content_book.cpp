@@ -12,7 +12,10 @@ void Open_Content_Book(Session& session) {
         const auto chosen = session.ui->choose_files(session.app_folder, false);
         if (!chosen.empty()) file = chosen.front();
     } else {
-        file = session.file("content.xls");
+        file = session.content_book_file();
+        std::error_code ec;
+        if (file.extension() == ".xls" && std::filesystem::exists(session.file("content.xlsx"), ec))
+            session.content_book_note = "В папке есть и content.xls, и content.xlsx: используется content.xls";
     }
     if (!session.excel_app || session.content_book) return;
 

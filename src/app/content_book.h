@@ -14,7 +14,9 @@ inline constexpr const char* kCannotOpenBook = "Не могу открыть к�
 // `edt_volumes`: one item per defined name, the name without its first four
 // characters ("vol_1995_05" -> "1995_05"), sorted, the first one selected.
 //
-// Build mode opens app_folder/"content.xls"; check mode asks for one file
+// Build mode opens app_folder/"content.xls", or "content.xlsx" when only that
+// one is there (both there: "content.xls", and content_book_note says so);
+// check mode asks for one file
 // through ui->choose_files(app_folder, false) (cancelling fails). Does nothing
 // more when there is no spreadsheet connection or a contents workbook is
 // already open (the question is still asked in check mode).

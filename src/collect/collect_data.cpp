@@ -99,7 +99,7 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
 void btn_Collect_DataClick(Session& session) {
     Ui& ui = *session.ui;
     // The write phase needs the contents workbook; refuse before asking anything.
-    if (!session.content_book) throw StageError(kCannotOpenBook, "книга content.xls не открыта");
+    if (!session.content_book) throw StageError(kCannotOpenBook, "книга " + session.content_book_name() + " не открыта");
 
     const std::vector<std::filesystem::path> files = ui.choose_files(session.app_folder, true);
     if (files.empty()) return;
@@ -126,7 +126,7 @@ void btn_Collect_DataClick(Session& session) {
         session.source_book.reset();
     }
 
-    ui.set_status("Выгрузка в файл \"content.xls\"...");
+    ui.set_status("Выгрузка в файл \"" + session.content_book_name() + "\"...");
     ui.process_events();
     const int row_total = static_cast<int>(rows.size());
     std::exception_ptr failure;
@@ -152,7 +152,7 @@ void btn_Collect_DataClick(Session& session) {
     }
 
     ui.progress_step(Ui::Bar::Global);
-    ui.set_status("Сохранение \"content.xls\"...");
+    ui.set_status("Сохранение \"" + session.content_book_name() + "\"...");
     ui.process_events();
     try {
         session.content_book->save();

@@ -88,6 +88,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     } catch (const std::exception& e) {
         report_failure(ui, e);
     }
+    if (!session.content_book_note.empty()) ui.print_line(session.content_book_note);
 
     try {
         entry->action(session, ui);

@@ -1,6 +1,10 @@
 #include "session/session.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "common/collate.h"
 
@@ -32,6 +36,29 @@ TEST(IssueList, SortsAsTheEngineCollatesTexts) {
         EXPECT_EQ(got, c.expected);
         for (std::size_t i = 1; i < got.size(); ++i) EXPECT_LE(collate_compare(got[i - 1], got[i]), 0) << got[i];
     }
+}
+
+TEST(Session, ContentsWorkbookIsContentXlsElseContentXlsx) {
+    struct Case {
+        bool xls, xlsx;
+        const char* used;
+    };
+    const Case cases[] = {{false, false, "content.xls"}, {true, false, "content.xls"},
+                          {false, true, "content.xlsx"}, {true, true, "content.xls"}};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ogl-session-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.xls) std::ofstream(folder / "content.xls") << "x";
+        if (c.xlsx) std::ofstream(folder / "content.xlsx") << "x";
+        NullUi ui;
+        Session s(ui);
+        s.app_folder = folder;
+        EXPECT_EQ(s.content_book_file(), folder / c.used) << c.xls << c.xlsx;
+        EXPECT_EQ(s.content_book_name(), c.used);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
