@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench fuzz screenshot package clean
+.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -60,6 +60,17 @@ bench: build
 	$(BUILD)/bench/ogl-bench
 	$(BUILD)/bench/ogl-bench --package --scales 1,4
 
+# The instructions of the three command-line runs (collect of every issue
+# workbook, index, build) on the full archive, counted by valgrind's callgrind
+# on a Release build: a count that a busy machine does not blur. KEEP=DIR keeps
+# the archive, its outputs and the profiles for callgrind_annotate.
+REL_BUILD ?= build-rel
+KEEP ?=
+bench-instructions: deps
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench
+	sh scripts/bench-instructions.sh $(REL_BUILD) $(KEEP)
+
 # The window on a copy of the sample archive, under Xvfb: the issues are
 # collected by the command line, then the window itself indexes and builds the
 # archive and saves a picture of itself as docs/screenshot.png; headless
@@ -75,4 +86,4 @@ screenshot: build
 	@echo "screenshot: docs/all_content.png"
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(REL_BUILD)

@@ -5,6 +5,12 @@
 // peak memory of one size does not hide the next.
 //
 //   ogl-bench [--scales 1,2,4] [--package] [--keep DIR]
+//   ogl-bench --generate DIR [--scales N] [--package]
+//
+// --generate only writes the archive of the first scale into DIR and lists its
+// issue workbooks on standard output, one path a line, so that the stages can
+// be run on it by the command line (scripts/bench-instructions.sh counts their
+// instructions that way).
 //
 // The contents workbook is an .xls file up to twice the size; four times the
 // archive outgrows an .xls sheet (65 536 rows) in its author index, so there it
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
     std::vector<int> scales = {1, 2, 4};
     fs::path base = fs::temp_directory_path() / "ogl-bench";
     bool all_packages = false;
+    fs::path generate_only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scales" && i + 1 < argc) {
@@ -142,10 +149,23 @@ int main(int argc, char** argv) {
             all_packages = true;
         } else if (a == "--keep" && i + 1 < argc) {
             base = argv[++i];
+        } else if (a == "--generate" && i + 1 < argc) {
+            generate_only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: ogl-bench [--scales 1,2,4] [--package] [--keep DIR]\n");
+            std::fprintf(stderr,
+                         "usage: ogl-bench [--scales 1,2,4] [--package] [--keep DIR]\n"
+                         "       ogl-bench --generate DIR [--scales N] [--package]\n");
             return 2;
         }
+    }
+    if (!generate_only.empty()) {
+        ogl::bench::ArchiveSpec spec;
+        spec.scale = scales.empty() ? 1 : scales.front();
+        spec.content_as_xlsx = all_packages || as_package(spec.scale);
+        fs::remove_all(generate_only);
+        const ogl::bench::Archive archive = ogl::bench::generate_archive(generate_only, spec);
+        for (const fs::path& issue : archive.issues) std::printf("%s\n", issue.c_str());
+        return 0;
     }
     std::printf("%6s %8s %-8s %9s %12s %9s\n", "size", "rows", "stage", "seconds", "rows/s", "peak MB");
     std::fflush(stdout);

@@ -7,24 +7,79 @@ namespace ogl {
 
 namespace {
 
-// One pass of replace-all: scans from the left, replaces every
-// non-overlapping occurrence and resumes after the inserted text.
-std::string replace_all(std::string_view text, std::string_view pattern, std::string_view with) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t hit = text.find(pattern, pos);
-        if (hit == std::string_view::npos) break;
-        out.append(text.substr(pos, hit - pos));
-        out.append(with);
-        pos = hit + pattern.size();
+// One pass of replace-all on s: scans from the left, replaces every
+// non-overlapping occurrence and resumes after the inserted text. `hit` is the
+// first occurrence. A replacement no longer than the pattern is made in place;
+// a longer one is written into `spare` (sized once for the result), which then
+// changes places with s.
+void replace_all(std::string& s, std::size_t hit, std::string_view pattern, std::string_view with, std::string& spare) {
+    if (with.size() <= pattern.size()) {
+        // Writing stays behind reading: what is still to be searched is intact.
+        using Traits = std::char_traits<char>;
+        std::size_t out = hit;
+        while (true) {
+            Traits::copy(s.data() + out, with.data(), with.size());
+            out += with.size();
+            const std::size_t pos = hit + pattern.size();
+            hit = s.find(pattern, pos);
+            const std::size_t stop = hit == std::string::npos ? s.size() : hit;
+            Traits::move(s.data() + out, s.data() + pos, stop - pos);
+            out += stop - pos;
+            if (hit == std::string::npos) break;
+        }
+        s.resize(out);
+        return;
     }
-    out.append(text.substr(pos));
-    return out;
+    std::size_t count = 0;
+    for (std::size_t at = hit; at != std::string::npos; at = s.find(pattern, at + pattern.size())) ++count;
+    spare.clear();
+    spare.reserve(s.size() + count * (with.size() - pattern.size()));
+    std::size_t pos = 0;
+    while (hit != std::string::npos) {
+        spare.append(s, pos, hit - pos);
+        spare.append(with);
+        pos = hit + pattern.size();
+        hit = s.find(pattern, pos);
+    }
+    spare.append(s, pos, std::string::npos);
+    s.swap(spare);
 }
 
 bool is_trimmed_byte(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// What a text holds of the bytes and pairs the cleaning replaces: a step
+// whose mark is missing cannot find its pattern and is skipped without a search.
+enum Mark : unsigned {
+    kSpaceSpace = 1,
+    kSpaceComma = 2,
+    kSpaceDot = 4,
+    kDot = 8,
+    kComma = 16,
+    kBar = 32,
+    kEnDash = 64,
+};
+
+unsigned marks_of(std::string_view s) {
+    unsigned m = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        switch (s[i]) {
+            case ' ':
+                if (i + 1 < s.size()) {
+                    const char next = s[i + 1];
+                    if (next == ' ') m |= kSpaceSpace;
+                    else if (next == ',') m |= kSpaceComma;
+                    else if (next == '.') m |= kSpaceDot;
+                }
+                break;
+            case '.': m |= kDot; break;
+            case ',': m |= kComma; break;
+            case '|': m |= kBar; break;
+            case '\x96': m |= kEnDash; break;
+            default: break;
+        }
+    }
+    return m;
+}
 
 }  // namespace
 
@@ -36,20 +91,32 @@ std::string Clean_Text(std::string_view text) {
     struct Step {
         std::string_view pattern;
         std::string_view with;
+        unsigned needs;  // the mark without which the pattern is absent
     };
     static constexpr Step kSteps[] = {
-        {"  ", " "},   {"...", kEllipsis}, {"|", " | "},    {" ,", ","},   {" .", "."},    {",", ", "},
-        {".", ". "},   {". -", ".-"},      {kTwoEnDashes, kEmDash}, {"  ", " "}, {", ,", ","}, {". .", "."},
+        {"  ", " ", kSpaceSpace},  {"...", kEllipsis, kDot}, {"|", " | ", kBar},
+        {" ,", ",", kSpaceComma},  {" .", ".", kSpaceDot},   {",", ", ", kComma},
+        {".", ". ", kDot},         {". -", ".-", kDot},      {kTwoEnDashes, kEmDash, kEnDash},
+        {"  ", " ", kSpaceSpace},  {", ,", ",", kComma},     {". .", ".", kDot},
     };
     std::string s(text);
-    for (const Step& step : kSteps)
-        if (s.find(step.pattern) != std::string::npos) s = replace_all(s, step.pattern, step.with);
+    std::string spare;
+    unsigned marks = marks_of(s);
+    for (const Step& step : kSteps) {
+        if (!(marks & step.needs)) continue;
+        const std::size_t hit = s.find(step.pattern);
+        if (hit == std::string::npos) continue;
+        replace_all(s, hit, step.pattern, step.with, spare);
+        marks = marks_of(s);
+    }
 
+    std::size_t last = s.size();
+    while (last > 0 && is_trimmed_byte(s[last - 1])) --last;
+    s.resize(last);
     std::size_t first = 0;
     while (first < s.size() && is_trimmed_byte(s[first])) ++first;
-    std::size_t last = s.size();
-    while (last > first && is_trimmed_byte(s[last - 1])) --last;
-    return s.substr(first, last - first);
+    s.erase(0, first);
+    return s;
 }
 
 std::string Pad_Number(std::string_view text) {

@@ -1,7 +1,6 @@
 #include "common/cp1251.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace ogl::cp1251 {
 namespace {
@@ -45,15 +44,35 @@ constexpr std::array<unsigned char, 128> kLower = {
     224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239,
     240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255,};
 
-const std::unordered_map<char32_t, unsigned char>& reverse_table() {
-    static const std::unordered_map<char32_t, unsigned char> table = [] {
-        std::unordered_map<char32_t, unsigned char> t;
-        for (int i = 0; i < 128; ++i)
-            if (kHigh[i] != 0xFFFD) t.emplace(kHigh[i], static_cast<unsigned char>(128 + i));
-        return t;
-    }();
-    return table;
+// The bytes of code points, by direct lookup: one table below U+04A0 (Latin-1
+// signs and Cyrillic), one for U+2000..U+212F (dashes, quotes, "№", "€").
+// Zero marks a code point the code page lacks.
+constexpr char32_t kPunctuationBase = 0x2000;
+template <std::size_t N>
+constexpr std::array<unsigned char, N> reverse_table(char32_t base) {
+    std::array<unsigned char, N> t{};
+    for (std::size_t i = 0; i < 128; ++i)
+        if (kHigh[i] != 0xFFFD && kHigh[i] >= base && kHigh[i] < base + N)
+            t[kHigh[i] - base] = static_cast<unsigned char>(128 + i);
+    return t;
 }
+constexpr auto kLowReverse = reverse_table<0x4A0>(0);
+constexpr auto kPunctuationReverse = reverse_table<0x130>(kPunctuationBase);
+
+// Every character of the code page is in one of the two tables.
+constexpr bool tables_cover_code_page() {
+    for (std::size_t i = 0; i < 128; ++i) {
+        const char32_t cp = kHigh[i];
+        if (cp == 0xFFFD) continue;
+        const unsigned char byte = cp < kLowReverse.size() ? kLowReverse[cp]
+                                   : cp >= kPunctuationBase && cp - kPunctuationBase < kPunctuationReverse.size()
+                                       ? kPunctuationReverse[cp - kPunctuationBase]
+                                       : 0;
+        if (byte != 128 + i) return false;
+    }
+    return true;
+}
+static_assert(tables_cover_code_page());
 
 }  // namespace
 
@@ -82,21 +101,25 @@ char32_t to_unicode(unsigned char byte) {
 unsigned char from_unicode(char32_t cp, bool* found) {
     if (found) *found = true;
     if (cp < 128) return static_cast<unsigned char>(cp);
-    const auto& t = reverse_table();
-    auto it = t.find(cp);
-    if (it != t.end()) return it->second;
+    unsigned char byte = 0;
+    if (cp < kLowReverse.size())
+        byte = kLowReverse[cp];
+    else if (cp >= kPunctuationBase && cp - kPunctuationBase < kPunctuationReverse.size())
+        byte = kPunctuationReverse[cp - kPunctuationBase];
+    if (byte != 0) return byte;
     if (found) *found = false;
     return '?';
 }
 
 std::string from_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    // Never longer than its UTF-8: written in place, cut to size at the end.
+    std::string out(s.size(), '\0');
+    std::size_t n = 0;
     std::size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            out[n++] = static_cast<char>(c);
             ++i;
             continue;
         }
@@ -106,7 +129,7 @@ std::string from_utf8(std::string_view s) {
         else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
         else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
         if (len == 0 || i + len > s.size()) {
-            out.push_back('?');
+            out[n++] = '?';
             ++i;
             continue;
         }
@@ -117,13 +140,14 @@ std::string from_utf8(std::string_view s) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
-            out.push_back('?');
+            out[n++] = '?';
             ++i;
             continue;
         }
-        out.push_back(static_cast<char>(from_unicode(cp)));
+        out[n++] = static_cast<char>(from_unicode(cp));
         i += len;
     }
+    out.resize(n);
     return out;
 }
 
@@ -138,29 +162,29 @@ std::string to_utf8(std::string_view text) {
 }
 
 std::string from_utf16(std::u16string_view s) {
-    std::string out;
-    out.reserve(s.size());
+    std::string out(s.size(), '\0');
+    std::size_t n = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = s[i];
         if (u >= 0xD800 && u <= 0xDBFF) {
             // A pair is a character outside the code page; a lone half is malformed.
             if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
-            out.push_back('?');
+            out[n++] = '?';
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            out.push_back('?');
+            out[n++] = '?';
         } else {
-            out.push_back(static_cast<char>(from_unicode(u)));
+            out[n++] = static_cast<char>(from_unicode(u));
         }
     }
+    out.resize(n);
     return out;
 }
 
 std::u16string to_utf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const char32_t cp = to_unicode(static_cast<unsigned char>(ch));
-        out.push_back(cp == 0xFFFD ? u'?' : static_cast<char16_t>(cp));
+    std::u16string out(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t cp = to_unicode(static_cast<unsigned char>(text[i]));
+        out[i] = cp == 0xFFFD ? u'?' : static_cast<char16_t>(cp);
     }
     return out;
 }

@@ -1,22 +1,31 @@
 #include "common/format.h"
 
-#include <vector>
+#include <charconv>
 
 namespace ogl {
 
 std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args) {
-    const std::vector<const FormatArg*> list = [&] {
-        std::vector<const FormatArg*> v;
-        for (const auto& a : args) v.push_back(&a);
-        return v;
-    }();
+    const FormatArg* const list = args.begin();
+    // The result in one allocation for the common templates: the template,
+    // every text argument once and room for the numbers.
+    std::size_t size = tmpl.size();
+    for (const FormatArg& a : args) size += a.is_text() ? a.text().size() : 20;
     std::string out;
-    out.reserve(tmpl.size() + 32);
+    out.reserve(size);
+    auto append_number = [&out](std::int64_t value) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, end);
+    };
     std::size_t next = 0;
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         const char ch = tmpl[i];
         if (ch != '%') {
-            out.push_back(ch);
+            // The literal run up to the next placeholder in one piece.
+            const std::size_t stop = tmpl.find('%', i);
+            const std::size_t end = stop == std::string_view::npos ? tmpl.size() : stop;
+            out.append(tmpl.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         if (i + 1 >= tmpl.size()) throw FormatError("template ends with a lone '%'");
@@ -43,16 +52,16 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args)
         if (j >= tmpl.size()) throw FormatError("template ends inside a placeholder");
         const char kind = tmpl[j];
         if (kind != 's' && kind != 'd') throw FormatError(std::string("unknown placeholder %") + kind);
-        if (index >= list.size()) throw FormatError("template has more placeholders than arguments");
-        const FormatArg& arg = *list[index];
+        if (index >= args.size()) throw FormatError("template has more placeholders than arguments");
+        const FormatArg& arg = list[index];
         if (kind == 's') {
             if (arg.is_text())
                 out += arg.text();
             else
-                out += std::to_string(arg.number());
+                append_number(arg.number());
         } else {
             if (arg.is_text()) throw FormatError("%d given a text argument");
-            out += std::to_string(arg.number());
+            append_number(arg.number());
         }
         next = index + 1;
         i = j;

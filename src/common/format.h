@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace ogl {
 
@@ -24,24 +23,28 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One argument of Format: a text or an integer.
+// One argument of Format: a text or an integer. A text argument is a view of
+// the caller's text, which lives until the end of the call's full expression,
+// so passing arguments copies nothing.
 class FormatArg {
 public:
-    FormatArg(std::string_view text) : value_(std::string(text)) {}
-    FormatArg(const std::string& text) : value_(text) {}
-    FormatArg(const char* text) : value_(std::string(text)) {}
-    FormatArg(int number) : value_(static_cast<std::int64_t>(number)) {}
-    FormatArg(long number) : value_(static_cast<std::int64_t>(number)) {}
-    FormatArg(long long number) : value_(static_cast<std::int64_t>(number)) {}
-    FormatArg(unsigned number) : value_(static_cast<std::int64_t>(number)) {}
-    FormatArg(unsigned long number) : value_(static_cast<std::int64_t>(number)) {}
+    FormatArg(std::string_view text) : text_(text), is_text_(true) {}
+    FormatArg(const std::string& text) : text_(text), is_text_(true) {}
+    FormatArg(const char* text) : text_(text), is_text_(true) {}
+    FormatArg(int number) : number_(number) {}
+    FormatArg(long number) : number_(number) {}
+    FormatArg(long long number) : number_(number) {}
+    FormatArg(unsigned number) : number_(number) {}
+    FormatArg(unsigned long number) : number_(static_cast<std::int64_t>(number)) {}
 
-    bool is_text() const { return std::holds_alternative<std::string>(value_); }
-    const std::string& text() const { return std::get<std::string>(value_); }
-    std::int64_t number() const { return std::get<std::int64_t>(value_); }
+    bool is_text() const { return is_text_; }
+    std::string_view text() const { return text_; }
+    std::int64_t number() const { return number_; }
 
 private:
-    std::variant<std::string, std::int64_t> value_;
+    std::string_view text_;
+    std::int64_t number_ = 0;
+    bool is_text_ = false;
 };
 
 std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args);

@@ -69,7 +69,7 @@ std::string reader_text(const TMyContent& row, const std::string& group, int lev
             if (a.empty() && t.empty()) return group;
             return author_title(a, t, coloured);
         }
-        const std::string rest = Match_Rubrik(r, group).rest;
+        const std::string rest = Rubrik_Rest(r, group);
         if (a.empty() && t.empty()) return bracket(rest, coloured);
         if (a.empty()) return Format("%s — %s", {bracket(rest, coloured), t});
         if (coloured) {

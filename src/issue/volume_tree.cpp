@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/format.h"
@@ -53,6 +54,32 @@ NodeRef parse_node_text(std::string_view text) {
 
 // ---- matching a rubric path -------------------------------------------------
 
+namespace {
+
+// Calls part(text) for every part of a rubric path, left to right. " | " and
+// a bare "|" separate alike; a blank on one side only stays in the part. The
+// parts are views into the path: nothing is copied.
+template <typename Part>
+void for_each_part(std::string_view rubrics, Part&& part) {
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < rubrics.size()) {
+        if (rubrics.compare(i, 3, " | ") == 0) {
+            part(rubrics.substr(start, i - start));
+            i += 3;
+            start = i;
+        } else if (rubrics[i] == '|') {
+            part(rubrics.substr(start, i - start));
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    part(rubrics.substr(start));
+}
+
+}  // namespace
+
 RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
     RubrikMatch m;
     if (rubrics == name) {
@@ -61,35 +88,29 @@ RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
         return m;
     }
     if (rubrics.find('|') == std::string_view::npos) return m;
-
-    // " | " and a bare "|" separate alike; a blank on one side only stays in
-    // the part.
-    std::string path;
-    path.reserve(rubrics.size());
-    for (std::size_t i = 0; i < rubrics.size();) {
-        if (rubrics.compare(i, 3, " | ") == 0) {
-            path += '|';
-            i += 3;
-        } else {
-            path += rubrics[i++];
-        }
-    }
     int j = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t bar = path.find('|', start);
-        const std::string_view part = std::string_view(path).substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    for_each_part(rubrics, [&](std::string_view part) {
         ++j;
         if (part == name) {
             m.found = true;
             m.position = j;
-        } else {
-            m.rest = m.rest.empty() ? std::string(part) : Format("%s | %s", {m.rest, part});
         }
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
+    });
     return m;
+}
+
+std::string Rubrik_Rest(std::string_view rubrics, std::string_view name) {
+    std::string rest;
+    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return rest;
+    rest.reserve(rubrics.size());
+    bool first = true;
+    for_each_part(rubrics, [&](std::string_view part) {
+        if (part == name) return;
+        if (!first) rest += " | ";
+        rest += part;
+        first = false;
+    });
+    return rest;
 }
 
 // ---- building ---------------------------------------------------------------
@@ -127,6 +148,53 @@ private:
     std::map<std::pair<std::size_t, int>, bool> extra_;
 };
 
+// The rubric paths of the rows cut into their parts once, so that
+// matching a row against every composite rubric, and every row against the
+// rubric of each group, compares parts and cuts nothing again.
+class RubrikPaths {
+public:
+    explicit RubrikPaths(const std::vector<TMyContent>& rows) {
+        first_.reserve(rows.size() + 1);
+        for (const TMyContent& row : rows) {
+            first_.push_back(parts_.size());
+            whole_.push_back(row.rubric);
+            if (row.rubric.find('|') != std::string::npos)
+                for_each_part(row.rubric, [&](std::string_view part) { parts_.push_back(part); });
+        }
+        first_.push_back(parts_.size());
+    }
+
+    // Match_Rubrik(rows[row].rubric, name).
+    RubrikMatch match(std::size_t row, std::string_view name) const {
+        RubrikMatch m;
+        if (whole_[row] == name) {
+            m.found = true;
+            m.position = 1;
+            return m;
+        }
+        for (std::size_t p = first_[row]; p < first_[row + 1]; ++p)
+            if (parts_[p] == name) {
+                m.found = true;
+                m.position = static_cast<int>(p - first_[row]) + 1;
+            }
+        return m;
+    }
+
+    // Whether any of the names matches the row at all.
+    template <typename Set>
+    bool any_of(std::size_t row, const Set& names) const {
+        if (names.count(whole_[row])) return true;
+        for (std::size_t p = first_[row]; p < first_[row + 1]; ++p)
+            if (names.count(parts_[p])) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string_view> whole_;
+    std::vector<std::string_view> parts_;  // the parts of paths with a "|"
+    std::vector<std::size_t> first_;       // row r's parts: first_[r] .. first_[r + 1]
+};
+
 void report(Session& session, const TMyContent& row, const char* tmpl, const std::string& mark) {
     session.Add_Error(row.year, row.number, row.page,
                       Format(tmpl, {mark, row.rubric, row.author, row.title, row.link}));
@@ -153,11 +221,11 @@ void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, V
     if (uses != 1) report(session, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)", link);
 }
 
-void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, VolumeTree::NodeId node,
-                      const std::string& name) {
+void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, const RubrikPaths& paths,
+                      VolumeTree::NodeId node, const std::string& name) {
     auto& rows = session.volume_content;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const RubrikMatch m = Match_Rubrik(rows[k].rubric, name);
+        const RubrikMatch m = paths.match(k, name);
         if (!m.found) continue;
         const VolumeTree::NodeId child = tree.add_child(node, std::to_string(k) + "_" + name);
         placed.set(k, m.position);
@@ -170,7 +238,8 @@ void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, Vol
 
 void Add_Rubrik_Group(Session& session, VolumeTree& tree, VolumeTree::NodeId node, const std::string& name) {
     Placement placed(session.volume_content);
-    add_rubrik_group(session, tree, placed, node, name);
+    const RubrikPaths paths(session.volume_content);
+    add_rubrik_group(session, tree, placed, paths, node, name);
 }
 
 void Attach_Subarticles(Session& session, VolumeTree& tree, VolumeTree::NodeId node, const std::string& link) {
@@ -182,6 +251,12 @@ VolumeTree Build_Volume_Tree(Session& session) {
     VolumeTree tree;
     auto& rows = session.volume_content;
     Placement placed(rows);
+    const RubrikPaths paths(rows);
+    // An empty cell of "Сборные рубрики" names no rubric: it would gather
+    // every row without a rubric under an unrelated article.
+    std::unordered_set<std::string_view> composite;
+    for (const std::string& name : session.composite_rubriks)
+        if (!name.empty()) composite.insert(name);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool is_main = starts_with_marker(rows[i].link, kMainMarker);
@@ -192,14 +267,12 @@ VolumeTree Build_Volume_Tree(Session& session) {
         // only once would leave the row's second composite rubric without a
         // group, or open it at a later row.)
         bool matched = false;
-        while (true) {
+        while (paths.any_of(i, composite)) {
             int position = 0;
             std::string group;
             for (const std::string& name : session.composite_rubriks) {
-                // An empty cell of "Сборные рубрики" names no rubric: it would
-                // gather every row without a rubric under an unrelated article.
                 if (name.empty()) continue;
-                const RubrikMatch m = Match_Rubrik(rows[i].rubric, name);
+                const RubrikMatch m = paths.match(i, name);
                 if (!m.found) continue;
                 matched = true;
                 if (!placed.get(i, m.position)) {
@@ -210,7 +283,7 @@ VolumeTree Build_Volume_Tree(Session& session) {
             }
             if (position == 0) break;
             const VolumeTree::NodeId node = tree.add_top(std::to_string(i) + "_" + group);
-            add_rubrik_group(session, tree, placed, node, group);
+            add_rubrik_group(session, tree, placed, paths, node, group);
         }
 
         if (!matched && !placed.get(i, 1) && !placed.get(i, 0) && !is_sub) {

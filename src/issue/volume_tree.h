@@ -61,15 +61,18 @@ struct NodeRef {
 };
 NodeRef parse_node_text(std::string_view text);
 
-// Whether `name` is one of the rubrics of the path `rubrics`, at which
-// 1-based position (the last equal part wins), and the other parts of the
-// path joined by " | ".
+// Whether `name` is one of the rubrics of the path `rubrics`, and at which
+// 1-based position (the last equal part wins). Called for every row and
+// composite rubric, so it allocates nothing.
 struct RubrikMatch {
     bool found = false;
     int position = 0;
-    std::string rest;
 };
 RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name);
+
+// The parts of the path `rubrics` other than `name`, joined by " | "; empty
+// when the path is `name` itself or has a single part.
+std::string Rubrik_Rest(std::string_view rubrics, std::string_view name);
 
 // Adds under `node` every row of the issue whose rubric path holds the
 // composite rubric `name`, marking that rubric of the row as placed, with the

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "spreadsheet/book.h"
 
@@ -115,7 +118,9 @@ bool whole_number_text(const std::string& s, double& out) {
     if (i == s.size() || s.size() - i > 11) return false;
     for (std::size_t k = i; k < s.size(); ++k)
         if (s[k] < '0' || s[k] > '9') return false;
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    long long v = 0;
+    for (std::size_t k = i; k < s.size(); ++k) v = v * 10 + (s[k] - '0');
+    if (s[0] == '-') v = -v;
     if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
     out = static_cast<double>(v);
     return true;
@@ -172,17 +177,19 @@ void Sheet::sort(const wb::SortSpec& spec) {
             if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
         items.push_back(std::move(it));
     }
-    // The collation keys of the text cells, three per item, made only when
-    // the rows must move.
+    // The collation keys of the text cells, made only when the rows must
+    // move, and once for each distinct text (a sheet repeats its authors,
+    // rubrics and years many times): key_index[item * 3 + i] names the key.
     std::vector<std::string> collation;
+    std::vector<std::uint32_t> key_index;
     auto compare_items = [&](const Item& a, const Item& b) {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] <= 0) continue;
             const std::string* ka = nullptr;
             const std::string* kb = nullptr;
-            if (!collation.empty()) {
-                ka = &collation[(a.row - first) * 3 + static_cast<std::size_t>(i)];
-                kb = &collation[(b.row - first) * 3 + static_cast<std::size_t>(i)];
+            if (!key_index.empty()) {
+                ka = &collation[key_index[(a.row - first) * 3 + static_cast<std::size_t>(i)]];
+                kb = &collation[key_index[(b.row - first) * 3 + static_cast<std::size_t>(i)]];
             }
             const int c = compare_keys(a.k[i], b.k[i], ka, kb);
             if (c != 0) return c;
@@ -197,10 +204,17 @@ void Sheet::sort(const wb::SortSpec& spec) {
         touch();
         return;
     }
-    collation.resize(items.size() * 3);
+    key_index.assign(items.size() * 3, 0);
+    collation.emplace_back();  // the key of cells that are not texts, never compared
+    std::unordered_map<std::string_view, std::uint32_t> made;
+    made.reserve(items.size());
     for (std::size_t j = 0; j < items.size(); ++j)
-        for (int i = 0; i < 3; ++i)
-            if (items[j].k[i].cls == 1) collation[j * 3 + static_cast<std::size_t>(i)] = collate_key(*items[j].k[i].text);
+        for (int i = 0; i < 3; ++i) {
+            if (items[j].k[i].cls != 1) continue;
+            const auto [it, fresh] = made.try_emplace(*items[j].k[i].text, static_cast<std::uint32_t>(collation.size()));
+            if (fresh) collation.push_back(collate_key(it->first));
+            key_index[j * 3 + static_cast<std::size_t>(i)] = it->second;
+        }
     std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return compare_items(a, b) < 0; });
     std::vector<std::vector<Cell>> sorted;
     sorted.reserve(items.size());

@@ -33,7 +33,7 @@ TEST(MatchRubrik, FindsPositionAndRest) {
         const RubrikMatch m = Match_Rubrik(c.rubrics, c.name);
         EXPECT_EQ(m.found, c.found);
         EXPECT_EQ(m.position, c.position);
-        EXPECT_EQ(m.rest, c.rest);
+        EXPECT_EQ(Rubrik_Rest(c.rubrics, c.name), c.rest);
     }
 }
 

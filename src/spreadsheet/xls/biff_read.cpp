@@ -32,8 +32,10 @@ struct Record {
     std::string_view data() const { return parts.front(); }
 };
 
-// Reads the record at `pos` (with its CONTINUEs when `with_continue`).
-Record read_record(std::string_view s, std::size_t pos, bool with_continue = true) {
+// Reads the record at `pos` (with its CONTINUEs when `with_continue`) into r,
+// whose list of parts is reused: a sheet of many cells reads without an
+// allocation per record.
+void read_record(std::string_view s, std::size_t pos, Record& r, bool with_continue = true) {
     auto header = [&](std::size_t p, std::uint16_t& type, std::size_t& size) {
         if (p + 4 > s.size()) fail("record header at offset " + std::to_string(p) + " past the end of the stream");
         type = le16(s, p);
@@ -41,10 +43,10 @@ Record read_record(std::string_view s, std::size_t pos, bool with_continue = tru
         if (p + 4 + size > s.size())
             fail("record at offset " + std::to_string(p) + " runs past the end of the stream");
     };
-    Record r;
     std::size_t size = 0;
     header(pos, r.type, size);
     r.offset = pos;
+    r.parts.clear();
     r.parts.push_back(s.substr(pos + 4, size));
     pos += 4 + size;
     while (with_continue && pos + 4 <= s.size() && le16(s, pos) == rt::kContinue) {
@@ -54,6 +56,11 @@ Record read_record(std::string_view s, std::size_t pos, bool with_continue = tru
         pos += 4 + size;
     }
     r.next = pos;
+}
+
+Record read_record(std::string_view s, std::size_t pos, bool with_continue = true) {
+    Record r;
+    read_record(s, pos, r, with_continue);
     return r;
 }
 
@@ -75,10 +82,20 @@ public:
         return static_cast<unsigned char>(parts_[part_][pos_++]);
     }
     std::uint16_t u16() {
+        if (part_ < parts_.size() && pos_ + 2 <= parts_[part_].size()) {
+            const std::uint16_t v = le16(parts_[part_], pos_);
+            pos_ += 2;
+            return v;
+        }
         const unsigned lo = u8();
         return static_cast<std::uint16_t>(lo | (u8() << 8));
     }
     std::uint32_t u32() {
+        if (part_ < parts_.size() && pos_ + 4 <= parts_[part_].size()) {
+            const std::uint32_t v = le32(parts_[part_], pos_);
+            pos_ += 4;
+            return v;
+        }
         const std::uint32_t lo = u16();
         return lo | (static_cast<std::uint32_t>(u16()) << 16);
     }
@@ -115,12 +132,24 @@ public:
                 continue;
             }
             if (part_ >= parts_.size()) short_record();
-            if (wide) {
+            // The characters of this part in one run.
+            const std::string_view part = parts_[part_];
+            const std::size_t width = wide ? 2 : 1;
+            std::size_t n = std::min(cch - out.size(), (part.size() - pos_) / width);
+            if (n == 0) {  // half a wide character left in the part
                 const unsigned lo = u8();
                 out.push_back(static_cast<char16_t>(lo | (u8() << 8)));
-            } else {
-                out.push_back(static_cast<char16_t>(u8()));
+                continue;
             }
+            const std::size_t at = out.size();
+            out.resize(at + n);
+            const auto* bytes = reinterpret_cast<const unsigned char*>(part.data() + pos_);
+            if (wide)
+                for (std::size_t k = 0; k < n; ++k)
+                    out[at + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+            else
+                for (std::size_t k = 0; k < n; ++k) out[at + k] = static_cast<char16_t>(bytes[k]);
+            pos_ += n * width;
         }
         return out;
     }
@@ -281,7 +310,7 @@ private:
         bool have_sst = false;
         while (true) {
             if (pos + 4 > s_.size()) fail("the workbook globals have no EOF record");
-            r = read_record(s_, pos);
+            read_record(s_, pos, r);
             pos = r.next;
             const std::string_view d = r.data();
             switch (r.type) {
@@ -408,7 +437,7 @@ private:
         };
         while (true) {
             if (pos + 4 > s_.size()) fail("sheet \"" + e.name + "\" has no EOF record");
-            r = read_record(s_, pos);
+            read_record(s_, pos, r);
             pos = r.next;
             if (r.type == rt::kBof) {
                 const std::string_view d = r.data();

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
+#include <unordered_map>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
@@ -16,12 +18,13 @@ namespace ogl::sheet::xls {
 namespace {
 
 void put16(std::string& b, std::uint16_t v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>(v >> 8));
+    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    b.append(bytes, 2);
 }
 void put32(std::string& b, std::uint32_t v) {
-    put16(b, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(b, static_cast<std::uint16_t>(v >> 16));
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+    b.append(bytes, 4);
 }
 void set16(std::string& b, std::size_t off, std::uint16_t v) {
     b[off] = static_cast<char>(v & 0xFF);
@@ -41,9 +44,11 @@ void record(std::string& out, std::uint16_t type, std::string_view data) {
     std::size_t pos = 0;
     do {
         const std::size_t n = std::min(kMaxRecordData, data.size() - pos);
-        put16(out, pos == 0 ? type : rt::kContinue);
-        put16(out, static_cast<std::uint16_t>(n));
-        out.append(data.substr(pos, n));
+        const std::uint16_t t = pos == 0 ? type : rt::kContinue;
+        const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8),
+                                static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+        out.append(header, 4);
+        out.append(data.data() + pos, n);
         pos += n;
     } while (pos < data.size());
 }
@@ -54,13 +59,13 @@ std::u16string utf16(const std::string& text) { return cp1251::to_utf16(text); }
 bool is_wide(const std::u16string& s) {
     return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
 }
-void put_chars(std::string& b, const std::u16string& s, bool wide) {
+void put_chars(std::string& b, std::u16string_view s, bool wide) {
+    const std::size_t at = b.size();
+    b.resize(at + s.size() * (wide ? 2 : 1));
+    char* out = b.data() + at;
     for (char16_t c : s) {
-        if (wide) {
-            put16(b, c);
-        } else {
-            b.push_back(static_cast<char>(c));
-        }
+        *out++ = static_cast<char>(c & 0xFF);
+        if (wide) *out++ = static_cast<char>(c >> 8);
     }
 }
 // ShortXLUnicodeString (8-bit count).
@@ -162,8 +167,9 @@ class SstWriter {
 public:
     std::uint32_t index(const std::string& text) {
         ++total_;
+        if (auto it = ids_.find(text); it != ids_.end()) return it->second;
         auto [it, fresh] = ids_.emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        if (fresh) strings_.push_back(&it->first);
+        strings_.push_back(&it->first);
         return it->second;
     }
 
@@ -204,7 +210,7 @@ public:
                     cur.push_back(wide ? 1 : 0);
                     continue;
                 }
-                put_chars(cur, s.substr(done, n), wide);
+                put_chars(cur, std::u16string_view(s).substr(done, n), wide);
                 done += n;
             }
         }
@@ -214,7 +220,7 @@ public:
 
 private:
     std::uint32_t total_ = 0;
-    std::map<std::string, std::uint32_t> ids_;
+    std::unordered_map<std::string, std::uint32_t> ids_;
     std::vector<const std::string*> strings_;
 };
 
@@ -509,16 +515,20 @@ private:
             }
         }
         plan_formulas(sheet, st);
-        // The cells to write, row by row.
-        struct Out {
-            int col;
-            const Cell* cell;
+        // The cells to write, row by row: one list of every cell, each row a
+        // range of it.
+        using Out = CellOut;
+        struct RowOut {
+            int row;
+            std::size_t begin, end;  // its cells in `cells`
         };
-        std::vector<std::pair<int, std::vector<Out>>> rows;
+        std::vector<Out>& cells = cells_;
+        cells.clear();
+        std::vector<RowOut> rows;
         int min_col = 1 << 30, max_col = 0;
         for (int r = 1; r <= sheet.stored_rows(); ++r) {
             const auto& row = sheet.stored_row(r);
-            std::vector<Out> cells;
+            const std::size_t begin = cells.size();
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
                 if (cell.value.is_empty() && xf_of(cell) == default_xf_ &&
@@ -531,14 +541,14 @@ private:
                 min_col = std::min(min_col, static_cast<int>(c));
                 max_col = std::max(max_col, static_cast<int>(c) + 1);
             }
-            if (!cells.empty()) rows.emplace_back(r - 1, std::move(cells));
+            if (cells.size() > begin) rows.push_back({r - 1, begin, cells.size()});
         }
         std::string dim;
         if (rows.empty()) {
             dim.assign(14, '\0');
         } else {
-            put32(dim, static_cast<std::uint32_t>(rows.front().first));
-            put32(dim, static_cast<std::uint32_t>(rows.back().first + 1));
+            put32(dim, static_cast<std::uint32_t>(rows.front().row));
+            put32(dim, static_cast<std::uint32_t>(rows.back().row + 1));
             put16(dim, static_cast<std::uint16_t>(min_col));
             put16(dim, static_cast<std::uint16_t>(max_col));
             put16(dim, 0);
@@ -546,30 +556,33 @@ private:
         record(out, rt::kDimensions, dim);
         // Rows with a ROW record of their own keep it, with or without cells.
         if (st && !st->rows.empty()) {
-            std::vector<std::pair<int, std::vector<Out>>> merged;
+            std::vector<RowOut> merged;
             std::size_t i = 0;
             for (const auto& [r, data] : st->rows) {
                 if (r > 65535) break;
-                while (i < rows.size() && rows[i].first < r) merged.push_back(std::move(rows[i++]));
-                if (i < rows.size() && rows[i].first == r) continue;
-                merged.emplace_back(r, std::vector<Out>{});
+                while (i < rows.size() && rows[i].row < r) merged.push_back(rows[i++]);
+                if (i < rows.size() && rows[i].row == r) continue;
+                merged.push_back({r, 0, 0});
             }
-            while (i < rows.size()) merged.push_back(std::move(rows[i++]));
+            while (i < rows.size()) merged.push_back(rows[i++]);
             rows = std::move(merged);
         }
         // Blocks of up to 32 rows: the ROW records, then the cells.
         for (std::size_t b = 0; b < rows.size();) {
             std::size_t e = b;
-            while (e < rows.size() && rows[e].first / 32 == rows[b].first / 32) ++e;
+            while (e < rows.size() && rows[e].row / 32 == rows[b].row / 32) ++e;
             for (std::size_t i = b; i < e; ++i) {
-                const auto& [r, cells] = rows[i];
+                const RowOut& ro = rows[i];
+                const int r = ro.row;
+                const bool empty = ro.begin == ro.end;
                 const std::string* kept = nullptr;
                 if (st)
                     if (auto it = st->rows.find(r); it != st->rows.end()) kept = &it->second;
-                std::string d;
+                std::string& d = scratch_;
+                d.clear();
                 put16(d, static_cast<std::uint16_t>(r));
-                put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.front().col));
-                put16(d, static_cast<std::uint16_t>(cells.empty() ? 0 : cells.back().col + 1));
+                put16(d, static_cast<std::uint16_t>(empty ? 0 : cells[ro.begin].col));
+                put16(d, static_cast<std::uint16_t>(empty ? 0 : cells[ro.end - 1].col + 1));
                 if (kept) {
                     d.append(*kept, 6, 10);
                 } else {
@@ -580,7 +593,9 @@ private:
                 record(out, rt::kRow, d);
             }
             for (std::size_t i = b; i < e; ++i)
-                if (!rows[i].second.empty()) write_cells(out, rows[i].first, rows[i].second);
+                if (rows[i].begin != rows[i].end)
+                    write_cells(out, rows[i].row,
+                                std::span<const Out>(cells.data() + rows[i].begin, rows[i].end - rows[i].begin));
             b = e;
         }
         std::string w2;
@@ -674,14 +689,16 @@ private:
                 ++i;
                 continue;
             }
-            std::string d;
+            std::string& d = scratch_;
+            d.clear();
             put16(d, static_cast<std::uint16_t>(row));
             put16(d, static_cast<std::uint16_t>(col));
             std::uint32_t rk = 0;
             if (c.value.is_number() && rk_encode(c.value.number_value(), rk)) {
                 // A run of RK numbers in adjacent columns goes into one MULRK.
                 std::size_t j = i + 1;
-                std::vector<std::pair<std::uint16_t, std::uint32_t>> run{{xf_of(c), rk}};
+                auto& run = rk_run_;
+                run.assign(1, {xf_of(c), rk});
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
                        !formulas_.count({row, cells[j].col}) && cells[j].cell->value.is_number() &&
@@ -739,6 +756,15 @@ private:
     bool formulas_kept_ = false;                       // a cell formula is written back
     // The kept formulas of the sheet being written, by 0-based (row, column).
     std::map<std::pair<int, int>, std::string> formulas_;
+    // Reused for every ROW and cell record, so that writing a sheet does not
+    // allocate per cell.
+    std::string scratch_;
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> rk_run_;
+    struct CellOut {
+        int col;
+        const Cell* cell;
+    };
+    std::vector<CellOut> cells_;
     std::map<std::pair<int, int>, RawRecord> group_records_;
     std::map<std::pair<int, int>, const std::string*> string_records_;
     SstWriter sst_;

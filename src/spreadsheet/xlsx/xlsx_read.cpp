@@ -25,16 +25,30 @@ constexpr long long kMaxCellSlots = 8ll * 1024 * 1024;
 // The text of a shared-string item or inline string: a plain <t>, or the
 // <t> of every rich-text run joined; phonetic runs are not part of it.
 std::string item_text(const pugi::xml_node& item) {
-    std::string utf8;
+    // The usual item is one plain <t>: its text is converted where the parser
+    // left it, and only several runs are joined first.
+    std::string_view first;
+    std::string joined;
+    int runs = 0;
+    auto add = [&](std::string_view text) {
+        if (runs == 1) joined = first;
+        if (runs == 0)
+            first = text;
+        else
+            joined += text;
+        ++runs;
+    };
     for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
         if (n.type() != pugi::node_element) continue;
         const std::string_view ln = local_name(n.name());
         if (ln == "t") {
-            utf8 += n.child_value();
+            add(n.child_value());
         } else if (ln == "r") {
-            if (pugi::xml_node t = child(n, "t")) utf8 += t.child_value();
+            if (pugi::xml_node t = child(n, "t")) add(t.child_value());
         }
     }
+    const std::string_view utf8 = runs > 1 ? std::string_view(joined) : first;
+    if (utf8.find("_x") == std::string_view::npos) return cp1251::from_utf8(utf8);
     return cp1251::from_utf8(decode_escapes(utf8));
 }
 
