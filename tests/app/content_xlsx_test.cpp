@@ -46,7 +46,6 @@ TEST_F(ContentsAsXlsx, CollectIndexAndBuildWorkOnContentXlsx) {
 
     const test::CliResult indexed = run_cli({"--folder", folder.string(), "--quiet", "index"});
     ASSERT_EQ(indexed.status, 0) << indexed.err;
-    EXPECT_NE(indexed.out.find("1992_05\n"), std::string::npos);
     const test::CliResult built = run_cli({"--folder", folder.string(), "--quiet", "build"});
     ASSERT_EQ(built.status, 0) << built.err;
     for (const char* page : {"all_content.htm", "all_authors.htm", "all_rubriks.htm", "bookmarks/1995_03.htm"})

@@ -27,8 +27,9 @@ TEST(IssueList, SortsAsTheEngineCollatesTexts) {
         // Upper-cased bytes would put "19955_09" first ('5' < '_'); the
         // collation puts the punctuation first, as the sorted sheet does.
         {{"19955_09", "1995_00", "1992_05"}, {"1992_05", "1995_00", "19955_09"}},
-        // Letter case is ignored and equal keys keep their order; "ё" after "е".
-        {{"Ёлка_1", "елка_1", "Елка_1", "abc", "ABC"}, {"abc", "ABC", "елка_1", "Елка_1", "Ёлка_1"}},
+        // Letter case is ignored and equal keys keep their order; "ё" after
+        // "е"; Russian letters before Latin ones.
+        {{"Ёлка_1", "abc", "елка_1", "ABC", "Елка_1"}, {"елка_1", "Елка_1", "Ёлка_1", "abc", "ABC"}},
         {{}, {}},
     };
     for (const Case& c : cases) {
