@@ -15,13 +15,14 @@ ContentElement::ContentElement(std::string rubric_, std::string author_, std::st
       link(std::move(link_)),
       number(std::move(number_)),
       year(std::move(year_)) {
-    if (year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber) {
-        file_key = layout::kDoubleIssueFileKey;
-        number_label = layout::kDoubleIssueLabel;
-    } else {
-        file_key = Format("%s_%s", {year, number});
-        number_label = number;
-    }
+    file_key = issue_file_key(year, number);
+    const bool twin = year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber;
+    number_label = twin ? std::string(layout::kDoubleIssueLabel) : number;
+}
+
+std::string issue_file_key(const std::string& year, const std::string& number) {
+    if (year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber) return layout::kDoubleIssueFileKey;
+    return Format("%s_%s", {year, number});
 }
 
 ContentElement::ContentElement(const TMyContent& row)

@@ -31,6 +31,10 @@ public:
     std::string year;
 };
 
+// The file key of a row's issue, as ContentElement makes it, without a copy
+// of the row.
+std::string issue_file_key(const std::string& year, const std::string& number);
+
 // Replaces session.volume_content by the rows of the issue `key` (an issue
 // key as listed: "1992_05" for the double issue), read in one block through
 // the range name "vol_" + key on "Содержание"; all placement flags false.

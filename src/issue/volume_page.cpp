@@ -116,7 +116,7 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
         const TMyContent& row = rows[static_cast<std::size_t>(ref.row)];
         const std::string text = Entry_Text(row, ref.group, level, archive_mode, session.chk_debug_mode);
         if (archive_mode)
-            lines.add(Format(kArchiveEntry, {row.year, ContentElement(row).file_key, row.page, text}));
+            lines.add(Format(kArchiveEntry, {row.year, issue_file_key(row.year, row.number), row.page, text}));
         else
             lines.add(Format(kBookmarkEntry, {row.page, text}));
         prev_level = level;

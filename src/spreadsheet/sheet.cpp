@@ -30,6 +30,10 @@ void Sheet::set_cell(int row, int col, Cell c) {
     auto& r = rows_[static_cast<std::size_t>(row - 1)];
     if (col > static_cast<int>(r.size())) {
         if (c.value.is_empty() && c.style == 0) return;
+        // A new row is usually as wide as the one above it (rows are filled
+        // left to right): room for that many cells at once, not one by one.
+        if (r.capacity() == 0 && row > 1)
+            r.reserve(std::max(static_cast<std::size_t>(col), rows_[static_cast<std::size_t>(row - 2)].size()));
         r.resize(static_cast<std::size_t>(col));
     }
     r[static_cast<std::size_t>(col - 1)] = std::move(c);
@@ -145,12 +149,15 @@ Key key_of(const Cell* cell) {
     return k;
 }
 
-// Texts compare by their collation keys when these were made (ka, kb), else
-// by collate_compare.
-int compare_keys(const Key& a, const Key& b, const std::string* ka, const std::string* kb) {
+// Texts compare by the collation ranks of their texts when these were made
+// (ra, rb: equal ranks for texts that collate equal), else by collate_compare.
+int compare_keys(const Key& a, const Key& b, const std::uint32_t* ra, const std::uint32_t* rb) {
     if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
     if (a.cls == 0) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    if (a.cls == 1) return ka ? ka->compare(*kb) : collate_compare(*a.text, *b.text);
+    if (a.cls == 1) {
+        if (ra) return *ra < *rb ? -1 : (*ra > *rb ? 1 : 0);
+        return collate_compare(*a.text, *b.text);
+    }
     return 0;
 }
 
@@ -177,21 +184,22 @@ void Sheet::sort(const wb::SortSpec& spec) {
             if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
         items.push_back(std::move(it));
     }
-    // The collation keys of the text cells, made only when the rows must
-    // move, and once for each distinct text (a sheet repeats its authors,
-    // rubrics and years many times): key_index[item * 3 + i] names the key.
-    std::vector<std::string> collation;
-    std::vector<std::uint32_t> key_index;
+    // The collation ranks of the text cells, made only when the rows must
+    // move: one collation key for each distinct text (a sheet repeats its
+    // authors, rubrics and years many times), the keys sorted once, and each
+    // cell then compares by the rank of its text's key, a number.
+    // rank_of[item * 3 + i] is that rank.
+    std::vector<std::uint32_t> rank_of;
     auto compare_items = [&](const Item& a, const Item& b) {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] <= 0) continue;
-            const std::string* ka = nullptr;
-            const std::string* kb = nullptr;
-            if (!key_index.empty()) {
-                ka = &collation[key_index[(a.row - first) * 3 + static_cast<std::size_t>(i)]];
-                kb = &collation[key_index[(b.row - first) * 3 + static_cast<std::size_t>(i)]];
+            const std::uint32_t* ra = nullptr;
+            const std::uint32_t* rb = nullptr;
+            if (!rank_of.empty()) {
+                ra = &rank_of[(a.row - first) * 3 + static_cast<std::size_t>(i)];
+                rb = &rank_of[(b.row - first) * 3 + static_cast<std::size_t>(i)];
             }
-            const int c = compare_keys(a.k[i], b.k[i], ka, kb);
+            const int c = compare_keys(a.k[i], b.k[i], ra, rb);
             if (c != 0) return c;
         }
         return 0;
@@ -204,8 +212,8 @@ void Sheet::sort(const wb::SortSpec& spec) {
         touch();
         return;
     }
-    key_index.assign(items.size() * 3, 0);
-    collation.emplace_back();  // the key of cells that are not texts, never compared
+    std::vector<std::string> collation;  // the key of each distinct text
+    std::vector<std::uint32_t> text_of(items.size() * 3, 0);
     std::unordered_map<std::string_view, std::uint32_t> made;
     made.reserve(items.size());
     for (std::size_t j = 0; j < items.size(); ++j)
@@ -213,8 +221,18 @@ void Sheet::sort(const wb::SortSpec& spec) {
             if (items[j].k[i].cls != 1) continue;
             const auto [it, fresh] = made.try_emplace(*items[j].k[i].text, static_cast<std::uint32_t>(collation.size()));
             if (fresh) collation.push_back(collate_key(it->first));
-            key_index[j * 3 + static_cast<std::size_t>(i)] = it->second;
+            text_of[j * 3 + static_cast<std::size_t>(i)] = it->second;
         }
+    std::vector<std::uint32_t> order(collation.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return collation[x] < collation[y]; });
+    std::vector<std::uint32_t> rank(collation.size(), 0);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        rank[order[k]] = rank[order[k - 1]] + (collation[order[k]] != collation[order[k - 1]] ? 1 : 0);
+    rank_of.assign(items.size() * 3, 0);
+    for (std::size_t j = 0; j < items.size(); ++j)
+        for (int i = 0; i < 3; ++i)
+            if (items[j].k[i].cls == 1) rank_of[j * 3 + static_cast<std::size_t>(i)] = rank[text_of[j * 3 + static_cast<std::size_t>(i)]];
     std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return compare_items(a, b) < 0; });
     std::vector<std::vector<Cell>> sorted;
     sorted.reserve(items.size());

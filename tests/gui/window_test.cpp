@@ -40,6 +40,7 @@ StageEntries quiet_stages() {
     e.Initiate_Data = nothing;
     e.Global_Content_Create = nothing;
     e.Local_Content_Create = nothing;
+    e.Publish_DjVu = nothing;
     return e;
 }
 
@@ -140,6 +141,42 @@ TEST(WindowStages, FailingStageIsShownAndTheWindowGoesOn) {
     EXPECT_TRUE(w.Panel2->isEnabled());
     click(w.btn_Create_Global_Content);
     EXPECT_EQ(built, 1);
+}
+
+TEST(WindowStages, FourthButtonPublishesWithStatusAndBothBars) {
+    const auto folder = scratch_folder("publish");
+    StageEntries stages = quiet_stages();
+    int published = 0;
+    stages.Publish_DjVu = [&](Session& s) {
+        ++published;
+        s.ui->progress_setup(Ui::Bar::Global, 0, 4);
+        s.ui->progress_setup(Ui::Bar::Local, 0, 12);
+        s.ui->set_status("Вставка закладок в 1992_05_06.djvu...");
+        s.ui->progress_step(Ui::Bar::Local);
+        s.ui->progress_step(Ui::Bar::Global);
+        s.Add_Error("1995", "03", "---", "Нет файла DjVu номера: /a/1995/1995_03.djvu");
+    };
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    EXPECT_EQ(w.btn_Publish->text(), qs("4. Вставить закладки в DjVu"));
+    EXPECT_TRUE(w.complex_tab->isAncestorOf(w.btn_Publish));
+    click(w.btn_Publish);
+    EXPECT_EQ(published, 1);
+    EXPECT_EQ(w.StatusBar1->text(), qs("Вставка закладок в 1992_05_06.djvu..."));
+    EXPECT_EQ(w.global_progress->maximum(), 4);
+    EXPECT_EQ(w.global_progress->value(), 1);
+    EXPECT_EQ(w.local_progress->maximum(), 12);
+    EXPECT_EQ(w.local_progress->value(), 1);
+    EXPECT_EQ(w.session().errors.size(), 1u) << "a missing file is an entry of the log, not a failure";
+    EXPECT_TRUE(dialogs.errors().empty());
+
+    // A stage that stops (a missing program) is shown in a message box.
+    stages.Publish_DjVu = [](Session&) { throw StageError("Не найдена программа djvused"); };
+    TForm1 w2(folder, dialogs, stages);
+    click(w2.btn_Publish);
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(dialogs.errors()[0], qs("Не найдена программа djvused"));
+    EXPECT_TRUE(w2.Panel2->isEnabled());
 }
 
 TEST(WindowStages, NoSecondStageStartsWhileOneRuns) {

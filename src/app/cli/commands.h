@@ -27,7 +27,8 @@
     X(collect)                 \
     X(index)                   \
     X(build)                   \
-    X(check)
+    X(check)                   \
+    X(publish)
 
 namespace ogl::cli {
 

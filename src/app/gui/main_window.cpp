@@ -156,6 +156,7 @@ void TForm1::build_controls() {
     chk_make_content = make_check("Сквозное оглавление", "chk_make_content", true, complex_tab);
     chk_debug_mode = make_check("Режим проверки (полные названия)", "chk_debug_mode", false, complex_tab);
     chk_debug_mode->setVisible(false);
+    btn_Publish = make_button("4. Вставить закладки в DjVu", "btn_Publish", complex_tab);
     btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
     auto* complex_layout = new QGridLayout(complex_tab);
     complex_layout->setContentsMargins(4, 4, 4, 4);
@@ -170,8 +171,9 @@ void TForm1::build_controls() {
     complex_layout->addWidget(chk_make_content, 4, 1);
     complex_layout->addWidget(chk_make_authors, 5, 0);
     complex_layout->addWidget(chk_make_rubriks, 5, 1);
-    complex_layout->addWidget(btn_open_book, 6, 0, 1, 2);
-    complex_layout->setRowStretch(7, 1);
+    complex_layout->addWidget(btn_Publish, 6, 0, 1, 2);
+    complex_layout->addWidget(btn_open_book, 7, 0, 1, 2);
+    complex_layout->setRowStretch(8, 1);
 
     PageControl1->addTab(simple_tab, qs("Проверка оглавления"));
     PageControl1->addTab(complex_tab, qs("Создание DJVU"));
@@ -257,6 +259,7 @@ void TForm1::build_controls() {
     connect(btn_Collect_Data, &QPushButton::clicked, this, [this] { btn_Collect_DataClick(); });
     connect(btn_Initiate_Data, &QPushButton::clicked, this, [this] { Initiate_Data(); });
     connect(btn_Create_Global_Content, &QPushButton::clicked, this, [this] { Global_Content_Create(); });
+    connect(btn_Publish, &QPushButton::clicked, this, [this] { btn_PublishClick(); });
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] {
         if (simple_volume_rebound_)
             Local_Content_Create();
@@ -409,6 +412,10 @@ void TForm1::Global_Content_Create() {
 
 void TForm1::Local_Content_Create() {
     run_stage([this] { call(stages_.Local_Content_Create); });
+}
+
+void TForm1::btn_PublishClick() {
+    run_stage([this] { call(stages_.Publish_DjVu); });
 }
 
 void TForm1::bind_simple_volume_to_local() {

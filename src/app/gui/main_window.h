@@ -56,6 +56,8 @@ public:
     void Global_Content_Create();
     void btn_simple_volumeClick();
     void Local_Content_Create();
+    // The bookmarks into the issues' DjVu files, the archive pages into DjVu.
+    void btn_PublishClick();
     void Button1Click();
     void Button2Click();
     // Opens the contents workbook in the user's own spreadsheet program.
@@ -103,6 +105,7 @@ public:
     QCheckBox* chk_make_rubriks;
     QCheckBox* chk_make_content;
     QCheckBox* chk_debug_mode;
+    QPushButton* btn_Publish;
     QPushButton* btn_open_book;        // on complex_tab
     QPushButton* btn_open_book_simple; // on simple_tab
     QPushButton* btn_open_browser;     // above html_preview

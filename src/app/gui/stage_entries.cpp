@@ -6,6 +6,7 @@
 #include "collect/collect_data.h"
 #include "index/initiate_data.h"
 #include "issue/volume_page.h"
+#include "publish/publish.h"
 
 namespace ogl::gui {
 
@@ -17,6 +18,7 @@ StageEntries program_stages() {
     e.Initiate_Data = ogl::Initiate_Data;
     e.Global_Content_Create = ogl::Global_Content_Create;
     e.Local_Content_Create = ogl::Local_Content_Create;
+    e.Publish_DjVu = [](Session& s) { ogl::Publish_DjVu(s); };
     return e;
 }
 

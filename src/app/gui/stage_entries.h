@@ -19,6 +19,8 @@ struct StageEntries {
     std::function<void(Session&)> Initiate_Data;
     std::function<void(Session&)> Global_Content_Create;
     std::function<void(Session&)> Local_Content_Create;
+    // The bookmarks into the issues' DjVu files, the archive pages into DjVu.
+    std::function<void(Session&)> Publish_DjVu;
 };
 
 // The real stages of the program.

@@ -1,0 +1,133 @@
+#include "publish/links.h"
+
+#include "publish/outline.h"
+
+namespace ogl::publish {
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of a djvused string literal's body (between its quotes).
+std::string unescape(std::string_view body) {
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char c = body[++i];
+        if (c >= '0' && c <= '7') {
+            int value = 0, digits = 0;
+            while (digits < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7') {
+                value = value * 8 + (body[i] - '0');
+                ++i;
+                ++digits;
+            }
+            --i;
+            out += static_cast<char>(value & 0xFF);
+            continue;
+        }
+        switch (c) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'v': out += '\v'; break;
+            case 'a': out += '\a'; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+// The folder as the start of a decoded URL path: "/srv/pub архив/".
+std::string folder_prefix(const std::filesystem::path& folder) {
+    std::string p = folder.lexically_normal().string();
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p != "/") p += '/';
+    return p;
+}
+
+// The rest of `url` after the folder, or nothing when it is not a file: URL
+// inside the folder. Percent escapes are decoded only to compare.
+bool strip_folder(const std::string& url, const std::string& prefix, std::string& rest) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.compare(0, kScheme.size(), kScheme) != 0) return false;
+    const std::string_view path = std::string_view(url).substr(kScheme.size());
+    std::size_t j = 0;
+    for (char want : prefix) {
+        if (j >= path.size()) return false;
+        char got = path[j];
+        if (got == '%' && j + 2 < path.size() && hex_value(path[j + 1]) >= 0 && hex_value(path[j + 2]) >= 0) {
+            got = static_cast<char>(hex_value(path[j + 1]) * 16 + hex_value(path[j + 2]));
+            j += 3;
+        } else {
+            ++j;
+        }
+        if (got != want) return false;
+    }
+    if (j >= path.size()) return false;
+    rest = std::string(path.substr(j));
+    return true;
+}
+
+}  // namespace
+
+std::string relative_links(std::string_view ant_script, const std::filesystem::path& folder, int* changed) {
+    const std::string prefix = folder_prefix(folder);
+    std::string out;
+    out.reserve(ant_script.size());
+    int count = 0;
+    std::size_t i = 0;
+    while (i < ant_script.size()) {
+        if (ant_script[i] != '"') {
+            out += ant_script[i++];
+            continue;
+        }
+        // A string literal: up to the next unescaped quote.
+        std::size_t j = i + 1;
+        while (j < ant_script.size() && ant_script[j] != '"') j += ant_script[j] == '\\' ? 2 : 1;
+        if (j >= ant_script.size()) {
+            out.append(ant_script.substr(i));
+            break;
+        }
+        const std::string_view literal = ant_script.substr(i, j + 1 - i);
+        std::string rest;
+        if (strip_folder(unescape(literal.substr(1, literal.size() - 2)), prefix, rest)) {
+            out += djvused_string(rest);
+            ++count;
+        } else {
+            out.append(literal);
+        }
+        i = j + 1;
+    }
+    if (changed) *changed = count;
+    return out;
+}
+
+std::string file_url(const std::filesystem::path& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (char ch : path.string()) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
+
+}  // namespace ogl::publish

@@ -1,0 +1,371 @@
+#include "publish/publish.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "common/cp1251.h"
+#include "common/format.h"
+#include "common/lines.h"
+#include "publish/links.h"
+#include "publish/outline.h"
+#include "publish/tools.h"
+#include "workbook/layout.h"
+
+namespace ogl {
+
+using namespace publish;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPages[] = {"all_authors", "all_rubriks", "all_content"};
+
+struct Tool {
+    const char* name;
+    const char* package;
+};
+constexpr Tool kDjvused{"djvused", "djvulibre-bin"};
+constexpr Tool kPdf2djvu{"pdf2djvu", "pdf2djvu"};
+constexpr Tool kChromium{"chromium", "chromium"};
+
+// The programs found on the PATH.
+struct Tools {
+    fs::path djvused, pdf2djvu, chromium;
+};
+
+fs::path require(const Tool& tool) {
+    fs::path found = find_tool(tool.name);
+    if (found.empty() && std::string_view(tool.name) == "chromium") found = find_tool("chromium-browser");
+    if (found.empty())
+        throw StageError(Format("Не найдена программа %0:s, без неё файлы DjVu не создать. Установите пакет "
+                                "%1:s: sudo apt-get install %1:s",
+                                {tool.name, tool.package}));
+    return found;
+}
+
+// A relative file name made of program text, as the file system spells it.
+fs::path disk_name(const std::string& text) { return fs::path(cp1251::to_utf8(text)); }
+
+// Why a program failed, as one Windows-1251 text: the last line it wrote to
+// standard error, or its exit status.
+std::string reason(const ToolResult& r) {
+    if (r.timed_out) return "программа не завершилась вовремя";
+    std::string_view err = r.err;
+    while (!err.empty() && (err.back() == '\n' || err.back() == '\r' || err.back() == ' ')) err.remove_suffix(1);
+    const std::size_t nl = err.find_last_of('\n');
+    if (nl != std::string_view::npos) err.remove_prefix(nl + 1);
+    if (!err.empty()) return cp1251::from_utf8(err);
+    return r.status < 0 ? std::string("программа не запустилась или прервана") : Format("код завершения %d", {r.status});
+}
+
+// A scratch folder for scripts and the browser's profile, removed at the end.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "oglavlenie-publish-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw StageError("Не могу создать временную папку для файлов DjVu");
+        dir_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const fs::path& dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+// A temporary file beside a target, renamed over it by commit(); removed when
+// not committed.
+class TempBeside {
+public:
+    explicit TempBeside(const fs::path& target) : target_(target) {
+        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return;
+        ::close(fd);
+        path_ = pattern;
+    }
+    ~TempBeside() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    TempBeside(const TempBeside&) = delete;
+    TempBeside& operator=(const TempBeside&) = delete;
+
+    bool valid() const { return !path_.empty(); }
+    const fs::path& path() const { return path_; }
+
+    // Gives the file the target's permissions (or rw-r--r-- for a new one) and
+    // renames it over the target.
+    bool commit(std::error_code& ec) {
+        std::error_code ignored;
+        const fs::file_status st = fs::status(target_, ignored);
+        const fs::perms perms = fs::exists(st) ? st.permissions()
+                                               : fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read | fs::perms::others_read;
+        fs::permissions(path_, perms, ignored);
+        fs::rename(path_, target_, ec);
+        if (ec) return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    fs::path target_;
+    fs::path path_;
+};
+
+class Publisher {
+public:
+    Publisher(Session& session, const Tools& tools, const Scratch& scratch)
+        : s_(session), ui_(*session.ui), tools_(tools), scratch_(scratch) {}
+
+    void issues();
+    void page(const std::string& name, const Outline* archive_outline);
+
+private:
+    // Puts `outline` into the DjVu file `djvu` in place; false with the
+    // program's reason when djvused fails.
+    bool set_outline(const fs::path& djvu, const Outline& outline, std::string& why);
+    void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
+
+    void local_bar(int maximum) {
+        local_max_ = maximum;
+        ui_.progress_setup(Ui::Bar::Local, 0, maximum);
+    }
+
+    Session& s_;
+    Ui& ui_;
+    const Tools& tools_;
+    const Scratch& scratch_;
+
+public:
+    int local_max_ = 0;
+};
+
+bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::string& why) {
+    // djvused reads the outline from its script up to the line "."; the
+    // script goes in as a file argument, so no file name is ever parsed.
+    const fs::path script = scratch_.dir() / "outline.txt";
+    write_file_atomic(script, outline_script(outline));
+    const ToolResult r = run_tool({tools_.djvused.string(), djvu.string(), "-f", script.string(), "-s"});
+    if (!r.ok()) why = reason(r);
+    return r.ok();
+}
+
+void Publisher::issues() {
+    const auto& items = s_.edt_volumes.items();
+    local_bar(static_cast<int>(items.size()));
+    for (const std::string& key : items) {
+        ui_.progress_step(Ui::Bar::Local);
+        const std::string file_key = layout::file_key(key);
+        // The key comes from the workbook: one that could leave the folder is
+        // never used as a file name.
+        if (!layout::is_safe_key(file_key)) {
+            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
+            continue;
+        }
+        const std::string year = key.substr(0, 4);
+        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
+        ui_.set_status(Format("Вставка закладок в %s.djvu...", {file_key}));
+        ui_.process_events();
+
+        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".djvu");
+        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+        std::error_code ec;
+        if (!fs::is_regular_file(target, ec)) {
+            s_.Add_Error(year, number, "---", Format("Нет файла DjVu номера: %s", {cp1251::path_text(target)}));
+            continue;
+        }
+        std::string html;
+        try {
+            html = read_file(bookmarks);
+        } catch (const FileWriteError&) {
+            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
+            continue;
+        }
+        const Outline outline = parse_bookmarks(html);
+
+        TempBeside temp(target);
+        if (!temp.valid() || !fs::copy_file(target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
+            s_.Add_Error(year, number, "---",
+                         Format("Не могу создать временную копию файла %s", {cp1251::path_text(target)}));
+            continue;
+        }
+        std::string why;
+        if (!set_outline(temp.path(), outline, why)) {
+            s_.Add_Error(year, number, "---",
+                         Format("Файл DjVu повреждён или не читается, закладки не вставлены: %s (%s)",
+                                {cp1251::path_text(target), why}));
+            continue;
+        }
+        if (!temp.commit(ec))
+            s_.Add_Error(year, number, "---",
+                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), cp1251::from_utf8(ec.message())}));
+    }
+}
+
+void Publisher::page(const std::string& name, const Outline* archive_outline) {
+    local_bar(4);
+    const fs::path target = s_.file(name + ".djvu");
+    fs::path pdf = s_.file(name + ".pdf");
+    std::error_code ec;
+
+    // 1. The PDF: the one beside the page, else printed from the page.
+    if (!fs::is_regular_file(pdf, ec)) {
+        const fs::path htm = s_.file(name + ".htm");
+        if (!fs::is_regular_file(htm, ec)) {
+            page_error(Format("Нет ни %s.pdf, ни %s.htm: файл %s.djvu не создан", {name, name, name}));
+            return;
+        }
+        ui_.set_status(Format("Создание %s.pdf...", {name}));
+        ui_.process_events();
+        pdf = scratch_.dir() / (name + ".pdf");
+        std::vector<std::string> argv = {tools_.chromium.string(),
+                                         "--headless",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--no-default-browser-check",
+                                         "--disable-extensions",
+                                         "--no-pdf-header-footer",
+                                         "--user-data-dir=" + (scratch_.dir() / "profile").string(),
+                                         "--print-to-pdf=" + pdf.string()};
+        // Chromium refuses to run as root inside its sandbox.
+        if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
+        argv.push_back(file_url(fs::absolute(htm)));
+        const ToolResult r = run_tool(argv, std::chrono::seconds(300));
+        if (!r.ok() || !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
+            page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, reason(r)}));
+            return;
+        }
+    }
+    ui_.progress_step(Ui::Bar::Local);
+
+    // 2. PDF to DjVu, on a file beside the target.
+    ui_.set_status(Format("Преобразование %s.pdf в DjVu...", {name}));
+    ui_.process_events();
+    TempBeside temp(target);
+    if (!temp.valid()) {
+        page_error(Format("Не могу создать временный файл рядом с %s", {cp1251::path_text(target)}));
+        return;
+    }
+    {
+        // 300 dpi as the batch script converts; links and the text layer are
+        // kept. The metadata are left out: the converter stamps them with the
+        // time and a random identifier, and a second run must give the same file.
+        const ToolResult r = run_tool({tools_.pdf2djvu.string(), "-q", "-j2", "--dpi=300", "--no-metadata", "-o",
+                                       temp.path().string(), pdf.string()});
+        if (!r.ok()) {
+            page_error(Format("Не удалось преобразовать %s в DjVu: %s", {cp1251::path_text(pdf), reason(r)}));
+            return;
+        }
+    }
+    ui_.progress_step(Ui::Bar::Local);
+
+    // 3. Links to the archive's files made relative to the folder.
+    ui_.set_status(Format("Исправление ссылок в %s.djvu...", {name}));
+    ui_.process_events();
+    {
+        const ToolResult ant = run_tool({tools_.djvused.string(), temp.path().string(), "-e", "output-ant"});
+        if (!ant.ok()) {
+            page_error(Format("Не удалось прочитать ссылки %s.djvu: %s", {name, reason(ant)}));
+            return;
+        }
+        int changed = 0;
+        const std::string fixed = relative_links(ant.out, fs::absolute(s_.app_folder), &changed);
+        if (changed > 0) {
+            const fs::path script = scratch_.dir() / "links.txt";
+            write_file_atomic(script, fixed);
+            const ToolResult r = run_tool({tools_.djvused.string(), temp.path().string(), "-f", script.string(), "-s"});
+            if (!r.ok()) {
+                page_error(Format("Не удалось записать ссылки %s.djvu: %s", {name, reason(r)}));
+                return;
+            }
+        }
+    }
+    ui_.progress_step(Ui::Bar::Local);
+
+    // 4. The archive outline.
+    if (archive_outline) {
+        ui_.set_status(Format("Вставка закладок в %s.djvu...", {name}));
+        ui_.process_events();
+        std::string why;
+        if (!set_outline(temp.path(), *archive_outline, why)) {
+            page_error(Format("Не удалось вставить закладки в %s.djvu: %s", {name, why}));
+            return;
+        }
+    }
+    ui_.progress_step(Ui::Bar::Local);
+
+    if (!temp.commit(ec))
+        page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), cp1251::from_utf8(ec.message())}));
+}
+
+void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {
+    Ui& ui = *session.ui;
+    if (options.issues) {
+        publisher.issues();
+        ui.progress_step(Ui::Bar::Global);
+        ui.process_events();
+    }
+    if (!options.pages) return;
+    Outline archive_outline;
+    bool have_outline = true;
+    try {
+        archive_outline = parse_bookmarks(read_file(session.file("all_bookmarks.htm")));
+    } catch (const FileWriteError&) {
+        have_outline = false;
+        session.Add_Error("----", "--", "---",
+                          Format("Нет файла %s: архивные страницы останутся без закладок",
+                                 {cp1251::path_text(session.file("all_bookmarks.htm"))}));
+    }
+    for (const char* name : kPages) {
+        publisher.page(name, have_outline ? &archive_outline : nullptr);
+        ui.progress_step(Ui::Bar::Global);
+        ui.process_events();
+    }
+}
+
+}  // namespace
+
+void Publish_DjVu(Session& session, const PublishOptions& options) {
+    Ui& ui = *session.ui;
+    // Everything is checked before the first file is touched.
+    if (options.issues && !session.content_book) throw StageError("Не могу открыть книгу!");
+    Tools tools;
+    if (options.issues || options.pages) tools.djvused = require(kDjvused);
+    if (options.pages) {
+        tools.pdf2djvu = require(kPdf2djvu);
+        // The browser only prints a page that has no PDF of its own.
+        bool need_browser = false;
+        std::error_code ec;
+        for (const char* name : kPages)
+            if (!fs::is_regular_file(session.file(std::string(name) + ".pdf"), ec) &&
+                fs::is_regular_file(session.file(std::string(name) + ".htm"), ec))
+                need_browser = true;
+        if (need_browser) tools.chromium = require(kChromium);
+    }
+
+    const int steps = (options.issues ? 1 : 0) + (options.pages ? 3 : 0);
+    ui.progress_setup(Ui::Bar::Global, 0, steps);
+    Scratch scratch;
+    Publisher publisher(session, tools, scratch);
+    try {
+        run_steps(session, options, publisher);
+    } catch (const FileWriteError& e) {
+        // Only the scratch files are written directly: failing there stops the work.
+        throw StageError(e.what());
+    }
+    ui.set_status("Готово");
+    ui.progress_set(Ui::Bar::Local, publisher.local_max_);
+    ui.progress_set(Ui::Bar::Global, steps);
+}
+
+}  // namespace ogl
