@@ -1,5 +1,7 @@
 #include "publish/links.h"
 
+#include <regex>
+
 #include "publish/outline.h"
 
 namespace ogl::publish {
@@ -109,6 +111,62 @@ std::string relative_links(std::string_view ant_script, const std::filesystem::p
         i = j + 1;
     }
     if (changed) *changed = count;
+    return out;
+}
+
+std::string join_link_pieces(std::string_view ant_script, int* joined) {
+    // (maparea "url" "comment" (rect x y w h) rest...)
+    static const std::regex kArea(
+        R"re(^\(maparea ("(?:[^"\\]|\\.)*") ("(?:[^"\\]|\\.)*") \(rect (\d+) (\d+) (\d+) (\d+)\)(.*)$)re");
+    struct Area {
+        std::string head;  // url and comment
+        long x, y, w, h;
+        std::string rest;
+    };
+    std::string out;
+    out.reserve(ant_script.size());
+    int count = 0;
+    bool open = false;  // an area is held back, waiting for its next piece
+    Area held{};
+    auto flush = [&] {
+        if (!open) return;
+        out += "(maparea " + held.head + " (rect " + std::to_string(held.x) + ' ' + std::to_string(held.y) + ' ' +
+               std::to_string(held.w) + ' ' + std::to_string(held.h) + ')' + held.rest + '\n';
+        open = false;
+    };
+    std::size_t pos = 0;
+    while (pos < ant_script.size()) {
+        std::size_t end = ant_script.find('\n', pos);
+        const bool has_newline = end != std::string_view::npos;
+        if (!has_newline) end = ant_script.size();
+        const std::string line(ant_script.substr(pos, end - pos));
+        pos = has_newline ? end + 1 : end;
+
+        std::smatch m;
+        if (has_newline && std::regex_match(line, m, kArea)) {
+            try {
+                Area a{m[1].str() + ' ' + m[2].str(), std::stol(m[3].str()), std::stol(m[4].str()),
+                       std::stol(m[5].str()), std::stol(m[6].str()), m[7].str()};
+                if (open && a.head == held.head && a.rest == held.rest && a.y == held.y && a.h == held.h &&
+                    a.x == held.x + held.w) {
+                    held.w += a.w;
+                    ++count;
+                    continue;
+                }
+                flush();
+                held = std::move(a);
+                open = true;
+                continue;
+            } catch (const std::exception&) {
+                // A number out of range: the line stays as it is.
+            }
+        }
+        flush();
+        out += line;
+        if (has_newline) out += '\n';
+    }
+    flush();
+    if (joined) *joined = count;
     return out;
 }
 

@@ -19,6 +19,14 @@ namespace ogl::publish {
 std::string relative_links(std::string_view ant_script, const std::filesystem::path& folder,
                            int* changed = nullptr);
 
+// The same script with the link areas that the browser cut into pieces side by
+// side on one line (the same link, the same comment and shape, one piece
+// beginning where the one before it ends) joined into one area. The browser
+// cuts a link differently from one run to the next; joined, a page converted
+// twice gives the same annotations. `joined` (when given) counts the pieces
+// taken into the one before them.
+std::string join_link_pieces(std::string_view ant_script, int* joined = nullptr);
+
 // The file: URL of an absolute path, percent-encoded as a browser writes it:
 // every byte but ASCII letters, digits, "/", "-", "_", "." and "~".
 std::string file_url(const std::filesystem::path& path);

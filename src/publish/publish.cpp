@@ -278,9 +278,10 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
             page_error(Format("Не удалось прочитать ссылки %s.djvu: %s", {name, reason(ant)}));
             return;
         }
-        int changed = 0;
-        const std::string fixed = relative_links(ant.out, fs::absolute(s_.app_folder), &changed);
-        if (changed > 0) {
+        int changed = 0, joined = 0;
+        const std::string fixed =
+            join_link_pieces(relative_links(ant.out, fs::absolute(s_.app_folder), &changed), &joined);
+        if (changed > 0 || joined > 0) {
             const fs::path script = scratch_.dir() / "links.txt";
             write_file_atomic(script, fixed);
             const ToolResult r = run_tool({tools_.djvused.string(), temp.path().string(), "-f", script.string(), "-s"});

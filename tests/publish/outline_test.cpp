@@ -104,5 +104,32 @@ TEST(RelativeLinks, OnlyTheFoldersOwnPrefixIsTakenOff) {
     EXPECT_EQ(file_url(folder / "a.htm"), enc + "a.htm");
 }
 
+TEST(LinkPieces, PiecesSideBySideOnOneLineBecomeOneArea) {
+    struct Case {
+        const char* name;
+        std::string in, out;
+        int joined;
+    };
+    const std::string a = "(maparea \"1995/1995_03.djvu#83\" \"\" (rect ";
+    const std::string b = "(maparea \"1995/1995_04.djvu#2\" \"\" (rect ";
+    const Case cases[] = {
+        {"three pieces of one link",
+         "select \"p0004.djvu\" # page 4\nset-ant\n" + a + "266 2794 15 53) (xor))\n" + a + "281 2794 1213 53) (xor))\n" + a +
+             "1494 2794 662 53) (xor))\n.\n",
+         "select \"p0004.djvu\" # page 4\nset-ant\n" + a + "266 2794 1890 53) (xor))\n.\n", 2},
+        {"another link, another line or a gap stays apart",
+         a + "0 10 5 5) (xor))\n" + b + "5 10 5 5) (xor))\n" + b + "10 20 5 5) (xor))\n" + b + "16 20 5 5) (xor))\n",
+         a + "0 10 5 5) (xor))\n" + b + "5 10 5 5) (xor))\n" + b + "10 20 5 5) (xor))\n" + b + "16 20 5 5) (xor))\n", 0},
+        {"a last line without its line end is kept as it is", a + "0 10 5 5) (xor))\n" + a + "5 10 5 5) (xor))",
+         a + "0 10 5 5) (xor))\n" + a + "5 10 5 5) (xor))", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int joined = -1;
+        EXPECT_EQ(join_link_pieces(c.in, &joined), c.out);
+        EXPECT_EQ(joined, c.joined);
+    }
+}
+
 }  // namespace
 }  // namespace ogl::publish
