@@ -7,6 +7,7 @@
 #include "collect/sort_book.h"
 #include "collect/validate.h"
 #include "common/cp1251.h"
+#include "common/format.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -14,6 +15,12 @@ namespace ogl {
 namespace {
 
 constexpr int kFields = 8;
+
+constexpr const char* kMsgLossyText =
+    "Символы вне кодировки Windows-1251 заменены на \"?\" (столбец %s), см. файл %s, строку %d";
+constexpr const char* kMsgLongText =
+    "Текст длиннее %d знаков, больше, чем вмещает ячейка .xls, обрезан до %d знаков (столбец %s), см. файл %s, "
+    "строку %d";
 
 // The file name as the program's texts show it.
 std::string display_name(const std::filesystem::path& path) { return cp1251::from_utf8(path.string()); }
@@ -25,7 +32,11 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
                      std::vector<temp_content_element>& rows) {
     session.source_book = session.excel_app->open(path);
     wb::Worksheet& sheet = session.source_book->worksheet(layout::kContents);
-    const wb::Block block = sheet.read_used();
+    const wb::Range used = sheet.used_range();
+    const wb::Block block = sheet.read(used);
+    const std::vector<std::pair<int, int>> lossy = sheet.lossy_texts(used);
+    auto next_lossy = lossy.begin();
+    const std::size_t max_length = session.content_book->max_text_length();
     const int row_count = block.rows();
     if (row_count >= 2 && block.cols() < kFields)
         throw wb::SheetError("на листе \"" + std::string(layout::kContents) + "\" меньше восьми столбцов");
@@ -59,6 +70,23 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
             e.responsible = cell(r, layout::kColResponsible);
         }
         Check_Row(session.errors, interpolation, file_name, r, e);
+
+        // What the contents workbook cannot hold as it was, reported per cell.
+        auto report = [&](const std::string& message) { session.errors.Add_Error(e.year, e.number, e.page, message); };
+        auto is_read = [&](int c) { return c <= kFields && (!interpolation || r == 2 || c < layout::kColNumber); };
+        for (; next_lossy != lossy.end() && next_lossy->first <= r; ++next_lossy)
+            if (next_lossy->first == r && is_read(next_lossy->second))
+                report(Format(kMsgLossyText, {wb::column_letters(next_lossy->second), file_name, r}));
+        if (max_length > 0) {
+            std::string* fields[kFields] = {&e.rubric, &e.author, &e.title, &e.page,
+                                            &e.link,   &e.number, &e.year,  &e.responsible};
+            for (int c = 0; c < kFields; ++c) {
+                if (fields[c]->size() <= max_length) continue;
+                fields[c]->resize(max_length);
+                const auto limit = static_cast<unsigned long>(max_length);
+                if (is_read(c + 1)) report(Format(kMsgLongText, {limit, limit, wb::column_letters(c + 1), file_name, r}));
+            }
+        }
         rows.push_back(std::move(e));
     }
 }

@@ -22,6 +22,11 @@ inline constexpr const char* kInterpolationQuestion =
 // With interpolation the issue number, year and responsible of every row are
 // those of the workbook's first article row.
 //
+// A cell read whose text holds characters Windows-1251 lacks gives "?" for
+// each of them, and one error-log entry naming its column, the file and the
+// row. A text longer than a cell of the contents workbook's format holds
+// (32767 characters for .xls) is cut to that length, with such an entry too.
+//
 // Every input is read before the contents workbook is touched: a workbook that
 // cannot be opened or read (not a workbook, no sheet "Содержание", fewer than
 // eight columns, no article row with interpolation) throws StageError

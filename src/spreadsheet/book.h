@@ -94,6 +94,7 @@ public:
     void delete_name(std::string_view name) override;
     void add_name(std::string_view name, std::string_view r1c1_reference) override;
     wb::Range name_range(std::string_view name) const override;
+    std::size_t max_text_length() const override { return format_ == FileFormat::Xls ? 32767 : 0; }
     void save() override;
     bool refresh() override;
     bool modified() const override { return modified_; }

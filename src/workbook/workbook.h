@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ogl::wb {
@@ -137,6 +138,13 @@ public:
     virtual void clear() = 0;
     // Sorts the rows (all columns moving together), ascending on up to three keys.
     virtual void sort(const SortSpec& spec) = 0;
+    // The cells of a range whose texts hold characters Windows-1251 lacks
+    // (read() shows each of them as "?"): (row, column) in the block read()
+    // gives, row by row.
+    virtual std::vector<std::pair<int, int>> lossy_texts(const Range& range) const {
+        (void)range;
+        return {};
+    }
 };
 
 // A workbook-level defined name.
@@ -163,6 +171,10 @@ public:
     virtual void add_name(std::string_view name, std::string_view r1c1_reference) = 0;
     // The range a defined name refers to; throws SheetError when unknown.
     virtual Range name_range(std::string_view name) const = 0;
+
+    // The most characters a text cell holds in the workbook's file format
+    // (32767 for .xls); 0 when the format sets no limit the engine enforces.
+    virtual std::size_t max_text_length() const { return 0; }
 
     // Saves in place, in the file's own format.
     virtual void save() = 0;

@@ -113,9 +113,11 @@ TEST_F(BadInput, IssueWorkbooks) {
                      "Не могу открыть книгу!"});
     cases.push_back({"65 536 rows", "bad.xls", bytes_of(*issue_book(65535), sheet::FileFormat::Xls),
                      "Не могу сохранить книгу!"});  // with the rows already in content.xls, more than a sheet holds
+    // More than an .xls cell holds: cut to what it holds, and the error log says so.
+    static const std::string longest(32767, 'x');
     cases.push_back({"a cell of 100 000 characters", "bad.xlsx",
-                     bytes_of(*issue_book(1, 8, layout::kContents, std::string(100000, 'x')), sheet::FileFormat::Xlsx),
-                     "Не могу сохранить книгу!"});  // more than an .xls cell holds
+                     bytes_of(*issue_book(2, 8, layout::kContents, std::string(100000, 'x')), sheet::FileFormat::Xlsx),
+                     nullptr, longest.c_str()});
     cases.push_back({"texts outside the code page", "bad.xls",
                      outside_code_page(bytes_of(*issue_book(2, 8, layout::kContents, "ЖЖ и ЖЖ"), sheet::FileFormat::Xls)),
                      nullptr, "?? и ??"});  // the characters the code page lacks become '?' 

@@ -26,6 +26,7 @@ public:
     wb::Range range(std::string_view a) const override { return real_.range(a); }
     wb::Range range(std::string_view a, std::string_view b) const override { return real_.range(a, b); }
     wb::Block read(const wb::Range& r) const override { return real_.read(r); }
+    std::vector<std::pair<int, int>> lossy_texts(const wb::Range& r) const override { return real_.lossy_texts(r); }
     void write(int row, int col, const wb::Block& block) override {
         if (fail_write_ && row > 1) throw wb::SheetError("write refused");
         real_.write(row, col, block);
@@ -72,6 +73,7 @@ public:
     void delete_name(std::string_view n) override { book.delete_name(n); }
     void add_name(std::string_view n, std::string_view r) override { book.add_name(n, r); }
     wb::Range name_range(std::string_view n) const override { return book.name_range(n); }
+    std::size_t max_text_length() const override { return book.max_text_length(); }
     void save() override {
         if (fail_save) throw wb::SheetError("disk full");
         ++saves;

@@ -13,3 +13,5 @@ for f in lo_values content formulas; do
         --convert-to xls:"MS Excel 97" --outdir "$work" "$work/$f.xlsx" >/dev/null
     cp "$work/$f.xls" "$out/$f.xls"
 done
+# Excel 5.0/95 workbooks: written record by record (no Debian program writes them).
+/usr/bin/python3 "$here/make_biff5_fixtures.py" "$out"

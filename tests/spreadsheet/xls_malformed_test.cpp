@@ -161,17 +161,9 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
                          "last column"});
     }
     cases.push_back({"encrypted", xls::cfb::write(stream(rec(0x002F, std::string(54, '\1')), "", "")), "encrypted"});
-    cases.push_back({"BIFF5", xls::cfb::write(bof(0x0500, 5) + rec(0x000A, "")), "BIFF5"});
+    cases.push_back({"BIFF5 globals without EOF", xls::cfb::write(bof(0x0500, 5)), "EOF"});
     cases.push_back({"globals without EOF", xls::cfb::write(bof(0x0600, 5)), "EOF"});
     cases.push_back({"not a workbook stream", xls::cfb::write(rec(0x0042, "\xB0\x04")), "BOF"});
-    {
-        std::string b = good;
-        const char16_t* name = u"Book";  // a BIFF5 file names its stream so
-        std::memset(b.data() + 1024 + 128, 0, 64);
-        for (int i = 0; i < 4; ++i) b[1024 + 128 + 2 * i] = static_cast<char>(name[i]);
-        b[1024 + 128 + 64] = 10;
-        cases.push_back({"Book stream only", b, "BIFF5"});
-    }
     cases.push_back({"not a compound file", std::string(1024, 'x'), "signature"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +187,16 @@ TEST(XlsMalformed, ToleratedQuirks) {
                                                 labelsst(1, 1, 0))));
     EXPECT_EQ(chart.find_sheet("S")->cell(6, 6), nullptr);  // the chart's records are not the sheet's
     EXPECT_EQ(chart.find_sheet("S")->cell(2, 2)->value.text_value(), "x");
+
+    // Excel 97 records in a stream named as Excel 95 named it: the BOF decides.
+    std::string renamed = xls::cfb::write(good_stream());
+    const char16_t* name = u"Book";
+    std::memset(renamed.data() + 1024 + 128, 0, 64);
+    for (int i = 0; i < 4; ++i) renamed[1024 + 128 + 2 * i] = static_cast<char>(name[i]);
+    renamed[1024 + 128 + 64] = 10;
+    Book book_stream("", FileFormat::Xls);
+    xls::load(book_stream, renamed);
+    EXPECT_EQ(book_stream.find_sheet("S")->cell(1, 1)->value.text_value(), "hello");
 }
 
 // A version 4 compound file (4096-byte sectors), or a version 3 file with

@@ -360,7 +360,7 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
         {"zip header only", "PK\x03\x04 not really a zip", "zip"},
         {"truncated package", good.substr(0, good.size() / 2), "zip"},
         {"no workbook part", package({}, {"xl/workbook.xml"}), "xl/workbook.xml"},
-        {"no sheet part", package({}, {"xl/worksheets/sheet1.xml"}), "xl/worksheets/sheet1.xml"},
+        {"the only sheet's part missing", package({}, {"xl/worksheets/sheet1.xml"}), "листа"},
         {"malformed XML", package({{"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"}}), "XML"},
         {"column beyond the sheet", package({{"xl/worksheets/sheet1.xml", sheet_xml("<row><c r=\"XFE1\"><v>1</v></c></row>")}}),
          "XFE1"},
@@ -386,6 +386,50 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
             EXPECT_NE(msg.find(c.message_part), std::string::npos) << msg;
         }
     }
+}
+
+// A sheet whose part cannot be found (no relationship, an empty one, one to
+// a part the package lacks) is left out; the other sheets are read, and a
+// save keeps the workbook's list of sheets as it was.
+TEST(XlsxRead, SheetsWithoutTheirPartAreLeftOut) {
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+    const std::string bytes = package({
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"NoRel\" sheetId=\"2\" r:id=\"rId9\"/>"
+         "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+         "<sheet name=\"Empty\" sheetId=\"3\" r:id=\"\"/>"
+         "<sheet name=\"Gone\" sheetId=\"4\" r:id=\"rId4\"/>"
+         "<sheet name=\"T\" sheetId=\"5\" r:id=\"rId5\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"" + rel + "\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId4\" Type=\"" + rel + "\" Target=\"worksheets/gone.xml\"/>"
+         "<Relationship Id=\"rId5\" Type=\"" + rel + "\" Target=\"worksheets/sheet5.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet5.xml", sheet_xml("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>")},
+    });
+    TempDir dir;
+    const fs::path path = dir.path / "partial.xlsx";
+    write_file_atomic(path, bytes);
+    auto book = sheet::open_book(path);
+    EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{"S", "T"}));
+    EXPECT_EQ(book->worksheet("S").read_used().text(1, 1), "a");
+    EXPECT_EQ(book->worksheet("T").read_used().text(2, 2), "7");
+    book->worksheet("T").write(3, 1, [] {
+        wb::Block b(1, 1);
+        b.set_text(1, 1, "новое");
+        return b;
+    }());
+    book->save();
+    const auto parts = parts_of(read_file(path));
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"NoRel\""), std::string::npos);
+    EXPECT_NE(parts.at("xl/workbook.xml").find("name=\"Gone\""), std::string::npos);
+    auto again = sheet::open_book(path);
+    EXPECT_EQ(again->sheet_names(), (std::vector<std::string>{"S", "T"}));
+    EXPECT_EQ(again->worksheet("T").read_used().text(3, 1), "новое");
 }
 
 TEST(XlsxSave, NeverOverwritesChangesOfAnotherProgram) {

@@ -45,6 +45,7 @@ constexpr std::uint16_t kBoolErr = 0x0205;
 constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kMulBlank = 0x00BE;
 constexpr std::uint16_t kFormula = 0x0006;
+constexpr std::uint16_t kFormulaOld = 0x0406;  // BIFF4's id, read like kFormula
 constexpr std::uint16_t kString = 0x0207;
 constexpr std::uint16_t kShrFmla = 0x04BC;
 constexpr std::uint16_t kArray = 0x0221;

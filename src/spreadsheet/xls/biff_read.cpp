@@ -514,7 +514,8 @@ private:
                     put(row, col, xf, is_error ? wb::Value::text(error_text(v)) : wb::Value::number(v ? 1 : 0));
                     break;
                 }
-                case rt::kFormula: {
+                case rt::kFormula:
+                case rt::kFormulaOld: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const std::string b = c.bytes(8);
                     pending = false;

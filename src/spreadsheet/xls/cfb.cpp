@@ -64,7 +64,7 @@ public:
         std::vector<std::uint32_t> todo;
         const std::uint32_t child = u32(entry(0), 76);
         if (child != kFree) todo.push_back(child);
-        std::uint32_t workbook_id = kFree;
+        std::uint32_t workbook_id = kFree, book_id = kFree;
         while (!todo.empty()) {
             const std::uint32_t id = todo.back();
             todo.pop_back();
@@ -82,10 +82,12 @@ public:
                 workbook_id = id;
                 out.has_workbook = true;
             } else if (name == "BOOK") {
+                book_id = id;
                 out.has_book = true;
             }
         }
         if (workbook_id != kFree) out.workbook = stream(entry(workbook_id), entry(0));
+        else if (book_id != kFree) out.book = stream(entry(book_id), entry(0));
         return out;
     }
 

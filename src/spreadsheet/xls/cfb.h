@@ -14,6 +14,7 @@ struct Streams {
     bool has_workbook = false;  // a "Workbook" stream (BIFF8)
     bool has_book = false;      // a "Book" stream (BIFF5 and older)
     std::string workbook;       // the bytes of "Workbook"
+    std::string book;           // the bytes of "Book" when there is no "Workbook"
 };
 
 // Reads the root storage of a compound file. Throws SheetError.

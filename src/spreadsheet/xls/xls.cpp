@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/biff5.h"
 #include "spreadsheet/xls/cfb.h"
 
 namespace ogl::sheet::xls {
@@ -14,14 +15,16 @@ bool looks_like(const std::string& bytes) {
 
 void load(Book& book, const std::string& bytes) {
     const cfb::Streams streams = cfb::read(bytes);
-    if (!streams.has_workbook) {
-        if (streams.has_book)
-            throw SheetError(
-                "unsupported .xls file: the workbook is in an old format (BIFF5, Excel 5.0/95), only Excel 97-2003 "
-                "files are read");
-        throw SheetError("unsupported .xls file: the compound file holds no Workbook stream");
+    if (!streams.has_workbook && !streams.has_book)
+        throw SheetError("неподдерживаемый файл .xls: в составном файле нет потока книги (Workbook или Book)");
+    // The BOF says the version; a few writers put Excel 5.0/95 records
+    // into a "Workbook" stream.
+    const std::string& stream = streams.has_workbook ? streams.workbook : streams.book;
+    if (is_biff5_stream(stream)) {
+        read_biff5_workbook(book, stream);
+    } else {
+        read_workbook(book, stream);
     }
-    read_workbook(book, streams.workbook);
 }
 
 std::string save(const Book& book) { return cfb::write(write_workbook(book)); }

@@ -377,8 +377,10 @@ void load_package(Book& book, const std::string& bytes) {
         const Relationship* rel = nullptr;
         for (const auto& r : rels)
             if (r.id == rid) rel = &r;
-        if (!rel) throw SheetError("у листа \"" + cp1251::from_utf8(s.attribute("name").value()) + "\" нет части");
-        // Chart sheets and the like hold no cells; they stay in the file as they are.
+        // A sheet without its part (no relationship, an empty one, or one to a
+        // part the package lacks) is left out, the other sheets read; chart
+        // sheets and the like hold no cells. They all stay in the file as they are.
+        if (!rel || rel->target.empty() || !zin.has(rel->target)) continue;
         if (rel->external || !has_type(*rel, "worksheet")) continue;
         auto sheet_state = std::make_shared<SheetState>();
         sheet_state->part = rel->target;

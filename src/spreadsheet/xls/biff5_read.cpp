@@ -1,0 +1,510 @@
+// Reading Excel 5.0/95 workbooks (BIFF5/BIFF7): the globals (code page,
+// window, sheets, reference list, defined names), then each worksheet's
+// cells. Texts are 8-bit in the code page of the CODEPAGE record and are
+// converted through ICU; every length is checked before use.
+#include "spreadsheet/xls/biff5.h"
+
+#include <unicode/ucnv.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "common/cp1251.h"
+#include "spreadsheet/xls/biff.h"
+
+namespace ogl::sheet::xls {
+
+namespace {
+
+
+[[noreturn]] void fail(const std::string& why) {
+    throw SheetError("повреждённый или неподдерживаемый файл .xls (Excel 5.0/95): " + why);
+}
+
+std::uint16_t le16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+std::uint32_t le32(std::string_view b, std::size_t off) {
+    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
+}
+
+std::string record_name(std::uint16_t type) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", type);
+    return std::string("0x") + buf;
+}
+
+// The ICU converter of an Excel code page number.
+class CodePage {
+public:
+    explicit CodePage(unsigned number = 1252) { open(number); }
+    ~CodePage() { close(); }
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
+
+    void open(unsigned number) {
+        close();
+        UErrorCode status = U_ZERO_ERROR;
+        conv_ = ucnv_open(icu_name(number).c_str(), &status);
+        if (U_FAILURE(status) || !conv_) {
+            // A code page ICU does not know: read the texts as Western, the
+            // code page Excel assumes when there is no CODEPAGE record.
+            status = U_ZERO_ERROR;
+            conv_ = ucnv_open("windows-1252", &status);
+            if (U_FAILURE(status)) conv_ = nullptr;
+        }
+    }
+
+    std::u16string decode(std::string_view bytes) const {
+        std::u16string out;
+        if (bytes.empty()) return out;
+        if (!conv_) {
+            for (char c : bytes) out.push_back(static_cast<unsigned char>(c));
+            return out;
+        }
+        out.resize(bytes.size() * 2 + 2);
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t n = ucnv_toUChars(conv_, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                                        static_cast<int32_t>(bytes.size()), &status);
+        if (U_FAILURE(status)) fail("текст не читается в кодировке книги");
+        out.resize(static_cast<std::size_t>(n));
+        return out;
+    }
+
+private:
+    static std::string icu_name(unsigned number) {
+        switch (number) {
+            case 367: return "US-ASCII";
+            case 1200: return "UTF-16LE";
+            case 10000:
+            case 32768: return "macintosh";
+            case 32769: return "windows-1252";
+            default:
+                if (number >= 1250 && number <= 1258) return "windows-" + std::to_string(number);
+                return "cp" + std::to_string(number);
+        }
+    }
+    void close() {
+        if (conv_) ucnv_close(conv_);
+        conv_ = nullptr;
+    }
+    UConverter* conv_ = nullptr;
+};
+
+// The model's values of what a BIFF5 cell holds.
+wb::Value text_value(const std::u16string& s) { return wb::Value::text(cp1251::from_utf16(s)); }
+wb::Value bool_value(bool b) { return wb::Value::number(b ? 1 : 0); }
+wb::Value error_value(unsigned char code) {
+    switch (code) {
+        case 0x00: return wb::Value::text("#NULL!");
+        case 0x07: return wb::Value::text("#DIV/0!");
+        case 0x0F: return wb::Value::text("#VALUE!");
+        case 0x17: return wb::Value::text("#REF!");
+        case 0x1D: return wb::Value::text("#NAME?");
+        case 0x24: return wb::Value::text("#NUM!");
+        default: return wb::Value::text("#N/A");
+    }
+}
+wb::Value number_value(double v) { return std::isfinite(v) ? wb::Value::number(v) : error_value(0x24); }
+
+double rk_number(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+double ieee(std::string_view b, std::size_t off) {
+    double v;
+    std::memcpy(&v, b.data() + off, 8);
+    return v;
+}
+
+void put16(std::string& b, unsigned v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& b, std::uint32_t v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// A BIFF8 string: its count (8 or 16 bits), the flags byte of UTF-16, the characters.
+std::string biff8_string(const std::u16string& s, bool short_count) {
+    std::string b;
+    if (short_count) b.push_back(static_cast<char>(s.size()));
+    else put16(b, static_cast<unsigned>(s.size()));
+    b.push_back('\x01');
+    for (char16_t c : s) put16(b, c);
+    return b;
+}
+
+// A BIFF5 cell format (16 bytes) in BIFF8's layout (20 bytes): the same
+// font, number format, type and alignment, the borders and fill regrouped.
+std::string biff8_xf(std::string_view d) {
+    std::string o(d.substr(0, 6));
+    o.push_back(static_cast<char>(d[6] & 0x7F));  // horizontal, wrap, vertical
+    static const unsigned char kRotation[4] = {0, 255, 90, 180};
+    o.push_back(static_cast<char>(kRotation[d[7] & 3]));
+    o.push_back('\0');
+    o.push_back(static_cast<char>(d[7] & 0xFC));  // which attributes the format sets
+    const std::uint32_t a = le32(d, 8), b = le32(d, 12);
+    const std::uint32_t fg = a & 0x7F, bg = (a >> 7) & 0x7F, fill = (a >> 16) & 0x3F;
+    const std::uint32_t bottom_style = (a >> 22) & 7, bottom_colour = (a >> 25) & 0x7F;
+    const std::uint32_t top_style = b & 7, left_style = (b >> 3) & 7, right_style = (b >> 6) & 7;
+    const std::uint32_t top_colour = (b >> 9) & 0x7F, left_colour = (b >> 16) & 0x7F, right_colour = (b >> 23) & 0x7F;
+    put32(o, left_style | right_style << 4 | top_style << 8 | bottom_style << 12 | left_colour << 16 |
+                 right_colour << 23);
+    put32(o, top_colour | bottom_colour << 7 | fill << 26);
+    put16(o, fg | bg << 7);
+    return o;
+}
+
+// One record with the data of its CONTINUE records appended (BIFF5 strings
+// carry no flags byte, so the parts simply join).
+struct Record {
+    std::uint16_t type = 0;
+    std::string data;
+    std::size_t next = 0;
+};
+
+// Sheet records kept for the saved copy; the same bytes in BIFF5 and BIFF8.
+bool is_column_setting(std::uint16_t type) {
+    return type == rt::kDefColWidth || type == rt::kColInfo || type == rt::kStandardWidth ||
+           type == rt::kDefaultRowHeight;
+}
+
+struct SheetEntry {
+    std::uint32_t offset = 0;
+    std::uint8_t visibility = 0;
+    std::uint8_t type = 0;
+    std::string name;
+};
+
+class Biff5Reader {
+public:
+    Biff5Reader(Book& book, std::string_view s) : book_(book), s_(s) {}
+
+    void run() {
+        state_ = std::make_shared<BookState>();
+        read_globals();
+        for (const SheetEntry& e : sheets_) {
+            if (e.type != 0) continue;  // charts, macro sheets and modules hold no cells
+            if (e.offset < globals_end_ || e.offset + 8 > s_.size() || le16(s_, e.offset) != rt::kBof)
+                fail("лист \"" + e.name + "\" не найден в потоке книги");
+            read_sheet(e);
+        }
+        read_names();
+        book_.format_state = std::move(state_);
+    }
+
+private:
+    Record read_record(std::size_t pos) const {
+        auto header = [&](std::size_t p, std::size_t& size) {
+            if (p + 4 > s_.size()) fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
+            size = le16(s_, p + 2);
+            if (p + 4 + size > s_.size())
+                fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
+        };
+        Record r;
+        std::size_t size = 0;
+        header(pos, size);
+        r.type = le16(s_, pos);
+        r.data.assign(s_.substr(pos + 4, size));
+        pos += 4 + size;
+        while (pos + 4 <= s_.size() && le16(s_, pos) == rt::kContinue) {
+            header(pos, size);
+            r.data.append(s_.substr(pos + 4, size));
+            pos += 4 + size;
+        }
+        r.next = pos;
+        return r;
+    }
+
+    static void need(const Record& r, std::size_t n) {
+        if (r.data.size() < n) fail("запись " + record_name(r.type) + " короче своего содержимого");
+    }
+
+    // An 8-bit text of `n` bytes at `off` of the record.
+    std::u16string bytes_text(const Record& r, std::size_t off, std::size_t n) const {
+        need(r, off + n);
+        return code_page_.decode(std::string_view(r.data).substr(off, n));
+    }
+
+    void read_globals() {
+        Record r = read_record(0);
+        need(r, 4);
+        if (r.type != rt::kBof || le16(r.data, 0) != 0x0500 || le16(r.data, 2) != 0x0005)
+            fail("поток не начинается с заголовка книги Excel 5.0/95");
+        std::size_t pos = r.next;
+        while (true) {
+            if (pos + 4 > s_.size()) fail("в общей части книги нет записи EOF");
+            r = read_record(pos);
+            pos = r.next;
+            switch (r.type) {
+                case rt::kEof:
+                    globals_end_ = pos;
+                    return;
+                case rt::kBof:
+                    fail("в общей части книги нет записи EOF");
+                case rt::kFilePass:
+                    fail("книга зашифрована (защищена паролем); сохраните её без пароля");
+                case rt::kCodePage:
+                    need(r, 2);
+                    code_page_.open(le16(r.data, 0));
+                    break;
+                case rt::kWindow1:
+                    if (r.data.size() >= 18 && state_->window1.empty()) state_->window1 = r.data.substr(0, 18);
+                    break;
+                case rt::kBoundSheet: {
+                    need(r, 7);
+                    SheetEntry e;
+                    e.offset = le32(r.data, 0);
+                    e.visibility = static_cast<std::uint8_t>(r.data[4] & 3);
+                    e.type = static_cast<std::uint8_t>(r.data[5]);
+                    e.name = cp1251::from_utf16(bytes_text(r, 7, static_cast<unsigned char>(r.data[6])));
+                    sheets_.push_back(std::move(e));
+                    break;
+                }
+                case rt::kName:
+                    names_.push_back(std::move(r));
+                    break;
+                case rt::kDateMode:
+                case rt::kPalette:
+                    state_->formatting.push_back({r.type, r.data});
+                    break;
+                case rt::kFont: {
+                    need(r, 15);
+                    const std::u16string name = bytes_text(r, 15, static_cast<unsigned char>(r.data[14]));
+                    state_->formatting.push_back({r.type, r.data.substr(0, 14) + biff8_string(name, true)});
+                    break;
+                }
+                case rt::kFormat: {
+                    need(r, 3);
+                    const std::u16string code = bytes_text(r, 3, static_cast<unsigned char>(r.data[2]));
+                    state_->formatting.push_back({r.type, r.data.substr(0, 2) + biff8_string(code, false)});
+                    break;
+                }
+                case rt::kXf:
+                    need(r, 16);
+                    state_->formatting.push_back({r.type, biff8_xf(r.data)});
+                    break;
+                case rt::kStyle: {
+                    need(r, 4);
+                    // A built-in style is the same in BIFF8; a user's one names itself.
+                    std::string d = r.data.substr(0, 4);
+                    if (!(le16(r.data, 0) & 0x8000))
+                        d = r.data.substr(0, 2) + biff8_string(bytes_text(r, 3, static_cast<unsigned char>(r.data[2])), false);
+                    state_->formatting.push_back({r.type, std::move(d)});
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+
+    void read_sheet(const SheetEntry& e) {
+        Record r = read_record(e.offset);
+        need(r, 4);
+        if (le16(r.data, 2) != 0x0010) return;  // a chart or macro sheet in a worksheet's place
+        if (book_.find_sheet(e.name)) fail("два листа с именем \"" + e.name + "\"");
+        Sheet& sheet = book_.add_sheet(e.name);
+        auto state = std::make_shared<SheetState>();
+        state->visibility = e.visibility;
+        std::size_t pos = r.next;
+        int depth = 0;  // charts embedded in the sheet carry their own BOF..EOF
+        std::optional<std::pair<unsigned, unsigned>> pending;  // a FORMULA whose text comes in a STRING
+        std::uint32_t pending_xf = 0;
+        auto put = [&](unsigned row, unsigned col, std::uint32_t xf, wb::Value v) {
+            if (col >= 256) fail("лист \"" + e.name + "\": ячейка за 256-м столбцом");
+            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, Cell{std::move(v), xf});
+        };
+        while (true) {
+            if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
+            r = read_record(pos);
+            pos = r.next;
+            const std::string_view d = r.data;
+            if (r.type == rt::kBof) {
+                ++depth;
+                continue;
+            }
+            if (r.type == rt::kEof) {
+                if (depth == 0) break;
+                --depth;
+                continue;
+            }
+            if (depth > 0) continue;
+            switch (r.type) {
+                case rt::kLabel:
+                case rt::kRString: {
+                    need(r, 8);
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), text_value(bytes_text(r, 8, le16(d, 6))));
+                    break;
+                }
+                case rt::kNumber:
+                    need(r, 14);
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(ieee(d, 6)));
+                    break;
+                case rt::kRk:
+                    need(r, 10);
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(rk_number(le32(d, 6))));
+                    break;
+                case rt::kMulRk:
+                case rt::kMulBlank: {
+                    const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
+                    if (d.size() < 6 + each || (d.size() - 6) % each != 0)
+                        fail("лист \"" + e.name + "\": повреждённая запись нескольких ячеек");
+                    const std::size_t n = (d.size() - 6) / each;
+                    const unsigned row = le16(d, 0), first = le16(d, 2);
+                    if (le16(d, d.size() - 2) != first + n - 1)
+                        fail("лист \"" + e.name + "\": запись нескольких ячеек не сходится с последним столбцом");
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const std::size_t off = 4 + i * each;
+                        put(row, static_cast<unsigned>(first + i), le16(d, off),
+                            r.type == rt::kMulRk ? number_value(rk_number(le32(d, off + 2))) : wb::Value());
+                    }
+                    break;
+                }
+                case rt::kBlank:
+                    need(r, 6);
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), wb::Value());
+                    break;
+                case rt::kBoolErr: {
+                    need(r, 8);
+                    const unsigned char v = static_cast<unsigned char>(d[6]);
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), d[7] ? error_value(v) : bool_value(v != 0));
+                    break;
+                }
+                case rt::kFormula:
+                case rt::kFormulaOld: {
+                    // The result only: the saved copy keeps the values.
+                    need(r, 14);
+                    const unsigned row = le16(d, 0), col = le16(d, 2), xf = le16(d, 4);
+                    pending.reset();
+                    if (static_cast<unsigned char>(d[12]) == 0xFF && static_cast<unsigned char>(d[13]) == 0xFF) {
+                        const unsigned char kind = static_cast<unsigned char>(d[6]);
+                        const unsigned char v = static_cast<unsigned char>(d[8]);
+                        if (kind == 0) {
+                            pending = {row, col};
+                            pending_xf = xf;
+                            put(row, col, xf, wb::Value());
+                        } else if (kind == 1) {
+                            put(row, col, xf, bool_value(v != 0));
+                        } else if (kind == 2) {
+                            put(row, col, xf, error_value(v));
+                        } else {
+                            put(row, col, xf, wb::Value());
+                        }
+                    } else {
+                        put(row, col, xf, number_value(ieee(d, 6)));
+                    }
+                    break;
+                }
+                case rt::kString:
+                    if (pending) {
+                        need(r, 2);
+                        put(pending->first, pending->second, pending_xf, text_value(bytes_text(r, 2, le16(d, 0))));
+                        pending.reset();
+                    }
+                    break;
+                case rt::kRow:
+                    // A row with a height, visibility, outline level or format of its own.
+                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0) state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
+                    break;
+                case rt::kWindow2:
+                    // BIFF8 adds the zoom fields after the ten bytes of BIFF5.
+                    if (d.size() >= 10) {
+                        state->window2 = std::string(d.substr(0, 10)) + std::string(8, '\0');
+                        state->window2[6] = 0x40;
+                        state->window2[7] = state->window2[8] = state->window2[9] = 0;
+                    }
+                    break;
+                default:
+                    if (is_column_setting(r.type)) state->columns.push_back({r.type, std::string(d)});
+                    break;
+            }
+        }
+        sheet.format_state = std::move(state);
+    }
+
+    // The sheet of a 3-D reference's sheet index, when it is one sheet of this workbook.
+    const std::string* own_sheet(std::int16_t ixals, std::int16_t first, std::int16_t last) const {
+        if (ixals > 0 || first != last || first < 0 || static_cast<std::size_t>(first) >= sheets_.size())
+            return nullptr;
+        return &sheets_[static_cast<std::size_t>(first)].name;
+    }
+
+    // The range of a name formula that is one 3-D reference to one sheet:
+    // tRef3d (17 bytes after the token) or tArea3d (20 bytes).
+    std::optional<wb::Range> single_range(std::string_view rgce) const {
+        if (rgce.empty()) return std::nullopt;
+        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
+        const unsigned char base = static_cast<unsigned char>((ptg & 0x1F) | 0x20);
+        if (ptg < 0x20 || !((base == 0x3A && rgce.size() == 18) || (base == 0x3B && rgce.size() == 21)))
+            return std::nullopt;
+        const auto ixals = static_cast<std::int16_t>(le16(rgce, 1));
+        const auto first = static_cast<std::int16_t>(le16(rgce, 11));
+        const auto last = static_cast<std::int16_t>(le16(rgce, 13));
+        const std::string* sheet = own_sheet(ixals, first, last);
+        if (!sheet) return std::nullopt;
+        wb::Range range;
+        range.sheet = *sheet;
+        // Rows carry the relative flags in their two top bits.
+        if (base == 0x3A) {
+            range.first_row = range.last_row = (le16(rgce, 15) & 0x3FFF) + 1;
+            range.first_col = range.last_col = static_cast<unsigned char>(rgce[17]) + 1;
+        } else {
+            range.first_row = (le16(rgce, 15) & 0x3FFF) + 1;
+            range.last_row = (le16(rgce, 17) & 0x3FFF) + 1;
+            range.first_col = static_cast<unsigned char>(rgce[19]) + 1;
+            range.last_col = static_cast<unsigned char>(rgce[20]) + 1;
+        }
+        if (range.last_row < range.first_row || range.last_col < range.first_col) return std::nullopt;
+        return range;
+    }
+
+    // Workbook-level names of one range go into the model. Sheet-local and
+    // built-in names (print areas and the like) and formulas are not kept:
+    // their BIFF5 tokens have no place in the BIFF8 copy a save writes.
+    void read_names() {
+        for (const Record& r : names_) {
+            need(r, 14);
+            const std::uint16_t flags = le16(r.data, 0);
+            const std::size_t cch = static_cast<unsigned char>(r.data[3]);
+            const std::size_t cce = le16(r.data, 4);
+            const std::uint16_t ixals = le16(r.data, 6);
+            const std::uint16_t itab = le16(r.data, 8);
+            need(r, 14 + cch + cce);
+            if ((flags & 0x20) || itab != 0 || ixals != 0 || cch == 0) continue;
+            const std::string name = cp1251::from_utf16(bytes_text(r, 14, cch));
+            if (auto range = single_range(std::string_view(r.data).substr(14 + cch, cce)))
+                book_.set_name(Name{name, *range, {}});
+        }
+    }
+
+    Book& book_;
+    std::string_view s_;
+    std::shared_ptr<BookState> state_;
+    CodePage code_page_;
+    std::size_t globals_end_ = 0;
+    std::vector<SheetEntry> sheets_;
+    std::vector<Record> names_;
+};
+
+}  // namespace
+
+bool is_biff5_stream(std::string_view stream) {
+    return stream.size() >= 8 && le16(stream, 0) == rt::kBof && le16(stream, 4) == 0x0500;
+}
+
+void read_biff5_workbook(Book& book, std::string_view stream) { Biff5Reader(book, stream).run(); }
+
+}  // namespace ogl::sheet::xls
