@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot clean
+.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -30,6 +30,11 @@ test-san: deps
 
 demo: build
 	sh scripts/demo.sh $(BUILD)
+
+# The Debian package: $(BUILD)/oglavlenie_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/oglavlenie_*.deb
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS;
 # a crashing input is kept in fuzz/regressions/<target>/, which the normal
@@ -73,13 +78,17 @@ bench-instructions: deps
 
 # The window on a copy of the sample archive, under Xvfb: the issues are
 # collected by the command line, then the window itself indexes and builds the
-# archive and saves a picture of itself as docs/screenshot.png.
+# archive and saves a picture of itself as docs/screenshot.png; headless
+# Chromium then saves all_content.htm as a browser shows it, docs/all_content.png.
 SHOT_DIR ?= out/screenshot
 screenshot: build
 	rm -rf $(SHOT_DIR) && mkdir -p $(SHOT_DIR) docs && cp -r examples/archive/. $(SHOT_DIR)/
 	$(BUILD)/oglavlenie-cli --folder $(SHOT_DIR) --quiet collect --interpolate $(SHOT_DIR)/issues/*.xls
 	xvfb-run -a -s "-screen 0 1024x768x24" $(BUILD)/oglavlenie $(SHOT_DIR) --screenshot docs/screenshot.png
 	@echo "screenshot: docs/screenshot.png"
+	chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1024,1400 \
+	  --screenshot=$(CURDIR)/docs/all_content.png file://$(abspath $(SHOT_DIR))/all_content.htm 2>/dev/null
+	@echo "screenshot: docs/all_content.png"
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(REL_BUILD)

@@ -1,14 +1,23 @@
 #!/usr/bin/python3
 """Writes the sample archive examples/archive/: the contents workbook
-content.xls with its ten sheets prepared, and twelve issue workbooks of 1992
-and 1995 in issues/, with realistic contents and a few faulty rows.
+content.xls with its ten sheets prepared, twelve issue workbooks of 1992
+and 1995 in issues/, with realistic contents and a few faulty rows, and the
+pictures the archive pages show in face/: a cover and its thumbnail per issue,
+the stand-ins for an issue without a cover or without contents, and one
+picture per rubric group.
 
 The workbooks are written as .xlsx with openpyxl (Debian: python3-openpyxl)
-and converted to .xls with LibreOffice (soffice --headless). The output is
-committed; run this only to change the sample. Deterministic: the same script
-gives the same cell values.
+and converted to .xls with LibreOffice (soffice --headless); the pictures are
+drawn with Pillow (python3-pil) in the DejaVu fonts (fonts-dejavu-core). The
+output is committed; run this only to change the sample. Deterministic: the
+same script gives the same cell values and pictures.
 
-    /usr/bin/python3 examples/make_archive.py [OUT_DIR]
+    /usr/bin/python3 examples/make_archive.py [--faces-only] [OUT_DIR]
+    /usr/bin/python3 examples/make_archive.py --contents-xlsx FILE
+
+--faces-only redraws face/ alone and leaves the workbooks as they are.
+--contents-xlsx writes the prepared contents workbook alone, as .xlsx (the
+tests' tests/data/xlsx/archive_content.xlsx: a folder keeping content.xlsx).
 """
 import os
 import random
@@ -167,8 +176,98 @@ def contents_book_sheets():
     ]
 
 
+# Cover colours, one per issue number, as the magazine's printers changed them.
+COVER_COLOURS = ["#8e2c2c", "#2c5d8e", "#3d7a3d", "#8e6a2c", "#5d2c8e", "#2c7f7f",
+                 "#a04b1e", "#38506b", "#6b3850", "#4f6b38", "#6b5a38", "#2c3e8e"]
+FONT_DIR = "/usr/share/fonts/truetype/dejavu/"
+
+
+def file_key(year, number):
+    """The name of an issue's files: the double issue 5-6 of 1992 is "1992_05_06"."""
+    return "1992_05_06" if (year, number) == (1992, 5) else "%d_%02d" % (year, number)
+
+
+def draw_cover(year, number, size):
+    """One issue's cover: the magazine's name, a picture of plain shapes, the
+    issue's number and year."""
+    from PIL import Image, ImageDraw, ImageFont
+    w, h = size
+    colour = COVER_COLOURS[(number - 1) % 12]
+    img = Image.new("RGB", (w, h), "#f4efe2")
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, w - 1, int(h * 0.2)], fill=colour)
+    title = ImageFont.truetype(FONT_DIR + "DejaVuSerif-Bold.ttf", max(7, int(w * 0.12)))
+    d.text((w / 2, h * 0.1), "ТЕВРАЛИН", font=title, fill="#ffffff", anchor="mm")
+    rng = random.Random(year * 100 + number)
+    for _ in range(5):
+        x, y = rng.uniform(0.1, 0.9) * w, rng.uniform(0.3, 0.75) * h
+        r = rng.uniform(0.06, 0.2) * w
+        shade = rng.choice([colour, "#d9b44a", "#7f8c8d", "#c0392b", "#2c3e50"])
+        if rng.random() < 0.5:
+            d.ellipse([x - r, y - r, x + r, y + r], fill=shade)
+        else:
+            d.rectangle([x - r, y - r * 0.7, x + r, y + r * 0.7], fill=shade)
+    label = "№ 5-6" if (year, number) == (1992, 5) else "№ %d" % number
+    small = ImageFont.truetype(FONT_DIR + "DejaVuSans-Bold.ttf", max(8, int(w * 0.1)))
+    d.text((w / 2, h * 0.88), "%s  %d" % (label, year), font=small, fill=colour, anchor="mm")
+    d.rectangle([0, 0, w - 1, h - 1], outline="#555555")
+    return img
+
+
+def draw_placeholder(size, text, outline):
+    """A grey stand-in with a short text: no cover, or no issue."""
+    from PIL import Image, ImageDraw, ImageFont
+    w, h = size
+    img = Image.new("RGB", (w, h), "#eeeeee")
+    d = ImageDraw.Draw(img)
+    d.rectangle([0, 0, w - 1, h - 1], outline=outline)
+    font = ImageFont.truetype(FONT_DIR + "DejaVuSans.ttf", max(8, int(w * 0.11)))
+    d.multiline_text((w / 2, h / 2), text, font=font, fill="#888888", anchor="mm", align="center")
+    return img
+
+
+def draw_group(name, index):
+    """The picture of a rubric group on the rubricator: its first letter on a disc."""
+    from PIL import Image, ImageDraw, ImageFont
+    img = Image.new("RGB", (96, 96), "#fffdf6")
+    d = ImageDraw.Draw(img)
+    d.ellipse([8, 8, 88, 88], fill=COVER_COLOURS[(index * 5) % 12])
+    font = ImageFont.truetype(FONT_DIR + "DejaVuSerif-Bold.ttf", 44)
+    d.text((48, 50), name[0], font=font, fill="#ffffff", anchor="mm")
+    return img
+
+
+def write_faces(out):
+    """face/: file key + ".jpg" and + "_mini.jpg" per issue, "unknown.jpg",
+    "unknown_mini.jpg", "absent_mini.gif" and "group_<n>.png" per rubric group."""
+    from PIL import Image
+    face = os.path.join(out, "face")
+    os.makedirs(face, exist_ok=True)
+    for year, number in ISSUES:
+        key = file_key(year, number)
+        draw_cover(year, number, (240, 330)).save(os.path.join(face, key + ".jpg"), quality=85)
+        draw_cover(year, number, (80, 110)).save(os.path.join(face, key + "_mini.jpg"), quality=85)
+    draw_placeholder((240, 330), "Обложки\nнет", "#aaaaaa").save(os.path.join(face, "unknown.jpg"), quality=85)
+    draw_placeholder((80, 110), "Обложки\nнет", "#aaaaaa").save(os.path.join(face, "unknown_mini.jpg"), quality=85)
+    draw_placeholder((80, 110), "Номера\nнет", "#dddddd").convert("P", palette=Image.ADAPTIVE).save(os.path.join(face, "absent_mini.gif"))
+    groups = dict(contents_book_sheets())["Группы рубрик"][0]
+    for i, name in enumerate(groups, start=1):
+        draw_group(name, i).save(os.path.join(face, "group_%d.png" % i), optimize=True)
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive")
+    args = sys.argv[1:]
+    if args[:1] == ["--contents-xlsx"] and len(args) == 2:
+        write_book(args[1], contents_book_sheets())
+        print("contents workbook written to", args[1])
+        return
+    faces_only = "--faces-only" in args
+    args = [a for a in args if a != "--faces-only"]
+    out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive")
+    write_faces(out)
+    if faces_only:
+        print("pictures written to", os.path.join(out, "face"))
+        return
     rng = random.Random(1992)
     tmp = tempfile.mkdtemp()
     try:

@@ -127,7 +127,7 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
 void btn_Collect_DataClick(Session& session) {
     Ui& ui = *session.ui;
     // The write phase needs the contents workbook; refuse before asking anything.
-    require_content_book(session, "книга content.xls не открыта");
+    require_content_book(session, ("книга " + session.content_book_name() + " не открыта").c_str());
 
     const std::vector<std::filesystem::path> files = ui.choose_files(session.app_folder, true);
     if (files.empty()) return;
@@ -154,7 +154,7 @@ void btn_Collect_DataClick(Session& session) {
         session.source_book.reset();
     }
 
-    ui.set_status("Выгрузка в файл \"content.xls\"...");
+    ui.set_status("Выгрузка в файл \"" + session.content_book_name() + "\"...");
     ui.process_events();
     const int row_total = static_cast<int>(rows.size());
     std::exception_ptr failure;
@@ -180,7 +180,7 @@ void btn_Collect_DataClick(Session& session) {
     }
 
     ui.progress_step(Ui::Bar::Global);
-    ui.set_status("Сохранение \"content.xls\"...");
+    ui.set_status("Сохранение \"" + session.content_book_name() + "\"...");
     ui.process_events();
     try {
         session.content_book->save();

@@ -4,8 +4,6 @@
 
 namespace ogl {
 
-std::filesystem::path content_book_file(const Session& session) { return session.file("content.xls"); }
-
 wb::Workbook& require_content_book(Session& session, const char* detail) {
     if (!session.content_book) {
         if (detail) throw StageError(kCannotOpenBook, detail);
@@ -22,7 +20,10 @@ void Open_Content_Book(Session& session) {
         const auto chosen = session.ui->choose_files(session.app_folder, false);
         if (!chosen.empty()) file = chosen.front();
     } else {
-        file = content_book_file(session);
+        file = session.content_book_file();
+        std::error_code ec;
+        if (file.extension() == ".xls" && std::filesystem::exists(session.file("content.xlsx"), ec))
+            session.content_book_note = "В папке есть и content.xls, и content.xlsx: используется content.xls";
     }
     if (!session.excel_app || session.content_book) return;
 

@@ -13,9 +13,6 @@ namespace ogl {
 // workbook during collection).
 inline constexpr const char* kCannotOpenBook = "Не могу открыть книгу!";
 
-// The contents workbook of build mode: app_folder/"content.xls".
-std::filesystem::path content_book_file(const Session& session);
-
 // The open contents workbook; throws StageError "Не могу открыть книгу!"
 // (with `detail`, when given) when none is open.
 wb::Workbook& require_content_book(Session& session, const char* detail = nullptr);
@@ -24,7 +21,9 @@ wb::Workbook& require_content_book(Session& session, const char* detail = nullpt
 // `issue_list`: one item per defined name, the name without its first four
 // characters ("vol_1995_05" -> "1995_05"), sorted, the first one selected.
 //
-// Build mode opens content_book_file(session); check mode asks for one file
+// Build mode opens app_folder/"content.xls", or "content.xlsx" when only that
+// one is there (both there: "content.xls", and content_book_note says so);
+// check mode asks for one file
 // through ui->choose_files(app_folder, false) (cancelling fails). Does nothing
 // more when there is no spreadsheet connection or a contents workbook is
 // already open (the question is still asked in check mode).

@@ -38,7 +38,8 @@ class IssueList {
 public:
     void clear() { items_.clear(); selected_ = -1; }
     void add(std::string key) { items_.push_back(std::move(key)); }
-    // Sorts ascending, ignoring letter case (the combo box's sorted mode).
+    // Sorts ascending, ignoring letter case: the collation of common/collate.h,
+    // as the engine sorts texts.
     void sort();
     void select(int index) { selected_ = index; }
     int selected() const { return selected_; }
@@ -89,6 +90,16 @@ struct Session {
 
     // app_folder / relative.
     std::filesystem::path file(const std::filesystem::path& relative) const { return app_folder / relative; }
+
+    // The contents workbook of the application folder: "content.xls", or
+    // "content.xlsx" when only that one is there.
+    std::filesystem::path content_book_file() const;
+    // The file name of the contents workbook in use, for texts that name it:
+    // the open one's, else content_book_file()'s.
+    std::string content_book_name() const;
+    // Set when the folder holds both "content.xls" and "content.xlsx": the
+    // note saying which one is used, for the front end to show once.
+    std::string content_book_note;
     // Shorthand for errors.Add_Error.
     void Add_Error(const std::string& year, const std::string& number, const std::string& page,
                    const std::string& message) {

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "common/cp1251.h"
+#include "ogl_version.h"
 
 namespace ogl::cli {
 
@@ -111,6 +112,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         ->check(CLI::ExistingDirectory);
     app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"));
     app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
+    app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION, utf8("показать версию программы и выйти"));
     app.require_subcommand(1);
 
     Cli cli(app);
@@ -144,6 +146,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         report_failure(ui, e);
         start_up_failure = e.what();
     }
+    if (!session.content_book_note.empty()) ui.print_line(session.content_book_note);
 
     try {
         entry->action(session, ui);

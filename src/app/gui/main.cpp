@@ -3,7 +3,10 @@
 //   oglavlenie [FOLDER]
 //
 // FOLDER is the application folder (the archive with content.xls, bookmarks/,
-// face/); without it, the folder of the program file. The hidden option
+// face/); without it, the folder of the program file when that holds an
+// archive, else a folder the user chooses (an installed program lives in
+// /usr/bin, which is no archive; the menu entry starts it without FOLDER).
+// The hidden option
 // --screenshot FILE runs the indexing and the archive build in the window,
 // saves a picture of it as FILE (PNG) and quits; it answers every question
 // itself and prints failures to standard error.
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QFileDialog>
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "app/gui/dialogs.h"
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
+#include "ogl_version.h"
 
 namespace {
 
@@ -40,6 +45,14 @@ public:
     bool open_externally(const QString&) override { return false; }
 };
 
+// A folder the program can work in: it holds a contents workbook or the
+// check-mode marker.
+bool is_archive(const QDir& dir) {
+    for (const char* name : {"content.xls", "content.xlsx", "!simple_mode.txt"})
+        if (dir.exists(QString::fromLatin1(name))) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -51,17 +64,24 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qt_texts);
     // The text of the task-bar button and of the message boxes.
     QApplication::setApplicationName(qs("Оглавление для Тевралин"));
+    QApplication::setApplicationVersion(QString::fromLatin1(OGL_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(qs("Оглавление для Тевралин"));
     const QCommandLineOption help({"h", "help"}, qs("Показать эту справку и выйти"));
     parser.addOption(help);
+    const QCommandLineOption version({"v", "version"}, qs("Показать версию программы и выйти"));
+    parser.addOption(version);
     parser.addPositionalArgument("folder", qs("Папка архива (по умолчанию папка программы)"), "[FOLDER]");
     QCommandLineOption screenshot("screenshot", "", "FILE");
     screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(screenshot);
     parser.process(app);
     if (parser.isSet(help)) parser.showHelp(0);
+    if (parser.isSet(version)) {
+        std::printf("oglavlenie %s\n", OGL_VERSION);
+        return 0;
+    }
 
     const QStringList args = parser.positionalArguments();
     if (args.size() > 1) {
@@ -69,6 +89,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QString folder = args.isEmpty() ? QCoreApplication::applicationDirPath() : args.first();
+    if (args.isEmpty() && !parser.isSet(screenshot) && !is_archive(QDir(folder))) {
+        folder = QFileDialog::getExistingDirectory(nullptr, qs("Выберите папку архива"), QDir::homePath());
+        if (folder.isEmpty()) return 0;
+    }
     const QDir dir(folder);
     if (!dir.exists()) {
         complain(qs("нет такой папки: ") + folder);

@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include <QCheckBox>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/gui/dialogs.h"
@@ -25,6 +32,8 @@
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
 #include "session/content_book.h"
+#include "ogl_version.h"
+#include "spreadsheet/engine.h"
 #include "workbook/workbook.h"
 
 namespace ogl::gui {
@@ -65,6 +74,19 @@ std::pair<QString, QString> describe(const std::exception& e) {
     if (text.isEmpty()) text = qs("Неизвестная ошибка");
     const auto* stage = dynamic_cast<const StageError*>(&e);
     return {text, stage ? qs_message(stage->detail()) : QString()};
+}
+
+// The issue workbooks among dropped files: local .xls and .xlsx files.
+std::vector<std::filesystem::path> dropped_workbooks(const QMimeData* data) {
+    std::vector<std::filesystem::path> out;
+    if (!data || !data->hasUrls()) return out;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        const QString suffix = info.suffix().toLower();
+        if (info.isFile() && (suffix == "xls" || suffix == "xlsx")) out.push_back(fspath(info.absoluteFilePath()));
+    }
+    return out;
 }
 
 }  // namespace
@@ -179,8 +201,17 @@ void TForm1::build_controls() {
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName("TabSheet1");
     html_preview = new HtmlPreview(TabSheet1);
+    btn_open_browser = make_button("Открыть в браузере", "btn_open_browser", TabSheet1);
+    btn_open_browser->setToolTip(qs("Показать страницу в браузере, со стилем и обложками"));
+    btn_open_browser->setEnabled(false);
+    auto* browser_row = new QHBoxLayout;
+    browser_row->setContentsMargins(2, 2, 2, 0);
+    browser_row->addStretch(1);
+    browser_row->addWidget(btn_open_browser);
     auto* sheet1_layout = new QVBoxLayout(TabSheet1);
     sheet1_layout->setContentsMargins(0, 0, 0, 0);
+    sheet1_layout->setSpacing(2);
+    sheet1_layout->addLayout(browser_row);
     sheet1_layout->addWidget(html_preview);
     PageControl2->addTab(TabSheet1, qs("Оглавление в HTML"));
     PageControl2->setCurrentWidget(TabSheet1);
@@ -201,6 +232,17 @@ void TForm1::build_controls() {
     StatusBar1->setObjectName("StatusBar1");
     statusBar()->setObjectName("StatusBar");
     statusBar()->addWidget(StatusBar1, 1);
+    btn_about = new QToolButton;
+    btn_about->setObjectName("btn_about");
+    btn_about->setText(qs("О программе"));
+    btn_about->setAutoRaise(true);
+    statusBar()->addPermanentWidget(btn_about);
+    auto* about = new QAction(this);
+    about->setShortcut(QKeySequence::HelpContents);
+    addAction(about);
+
+    // Issue workbooks dropped onto the window are collected.
+    setAcceptDrops(true);
 
     connect(btn_Collect_Data, &QPushButton::clicked, this, [this] { btn_Collect_DataClick(); });
     connect(btn_Initiate_Data, &QPushButton::clicked, this, [this] { Initiate_Data(); });
@@ -209,6 +251,11 @@ void TForm1::build_controls() {
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
+    connect(btn_open_browser, &QPushButton::clicked, this, [this] { btn_Open_BrowserClick(); });
+    connect(html_preview, &QTextBrowser::sourceChanged, this,
+            [this](const QUrl& url) { btn_open_browser->setEnabled(url.isLocalFile()); });
+    connect(btn_about, &QToolButton::clicked, this, [this] { About_Click(); });
+    connect(about, &QAction::triggered, this, [this] { About_Click(); });
     connect(edt_volumes, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < session_.issue_list.size()) session_.issue_list.select(index);
     });
@@ -231,6 +278,14 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
     PageControl1->setTabVisible(PageControl1->indexOf(complex_tab), !simple);
     PageControl1->setCurrentWidget(simple ? simple_tab : complex_tab);
     GroupBox1->set_app_folder(session_.app_folder);
+    // The buttons name the contents workbook in use: content.xls, or
+    // content.xlsx when only that one is in the folder.
+    if (!simple) {
+        const std::string name = session_.content_book_name();
+        btn_Collect_Data->setText(qs("1. Собрать файл " + name));
+        btn_open_book->setText(qs("Открыть " + name + " в редакторе таблиц"));
+    }
+    if (!session_.content_book_note.empty()) StatusBar1->setText(qs(session_.content_book_note));
     session_to_widgets();
 }
 
@@ -362,7 +417,7 @@ void TForm1::btn_Open_BookClick() {
     if (session_.content_book)
         book = session_.content_book->path();
     else if (!session_.simple_mode)
-        book = content_book_file(session_);
+        book = session_.content_book_file();
     if (book.empty()) {
         dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
         return;
@@ -373,6 +428,45 @@ void TForm1::btn_Open_BookClick() {
     }
     if (!dialogs_.open_externally(qpath(book)))
         dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц"), qpath(book));
+}
+
+void TForm1::btn_Open_BrowserClick() {
+    const QUrl shown = html_preview->source();
+    if (!shown.isLocalFile()) return;
+    const QString page = shown.toLocalFile();
+    if (!QFileInfo::exists(page)) {
+        dialogs_.error(this, qs("Файл не найден"), page);
+        return;
+    }
+    if (!dialogs_.open_externally(page)) dialogs_.error(this, qs("Не удалось открыть страницу в браузере"), page);
+}
+
+void TForm1::About_Click() {
+    dialogs_.warn(this, qs("О программе"),
+                  qs("Оглавление для Тевралин\nВерсия ") + QString::fromLatin1(OGL_VERSION) +
+                      qs("\n\nСборка и проверка оглавления архива журнала, авторский указатель, рубрикатор "
+                         "и навигация по архиву."));
+}
+
+void TForm1::Collect_Dropped(const std::vector<std::filesystem::path>& files) {
+    if (busy_ || session_.simple_mode || files.empty()) return;
+    dropped_ = files;
+    btn_Collect_DataClick();
+    dropped_.clear();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!busy_ && !session_.simple_mode && !dropped_workbooks(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const auto files = dropped_workbooks(event->mimeData());
+    if (busy_ || session_.simple_mode || files.empty()) return;
+    event->acceptProposedAction();
+    // The stage runs after the drop has finished, so the source of the drag
+    // (a file manager) is not held while the questions are asked.
+    QMetaObject::invokeMethod(this, [this, files] { Collect_Dropped(files); }, Qt::QueuedConnection);
 }
 
 // ----------------------------------------------------------------------- Ui
@@ -422,6 +516,8 @@ void TForm1::warn(const std::string& caption, const std::string& text) {
 }
 
 std::vector<std::filesystem::path> TForm1::choose_files(const std::filesystem::path& folder, bool multiple) {
+    // The files dropped onto the window stand for the dialog's answer.
+    if (!dropped_.empty()) return std::exchange(dropped_, {});
     std::vector<std::filesystem::path> out;
     for (const QString& f : dialogs_.open_files(this, qpath(folder), qs(kWorkbookFilter), multiple))
         out.push_back(fspath(f));

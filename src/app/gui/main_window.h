@@ -26,6 +26,10 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QToolButton;
+class QDragEnterEvent;
+class QDropEvent;
+class QTreeWidget;
 class QWidget;
 
 namespace ogl::gui {
@@ -59,6 +63,14 @@ public:
     void Button2Click();
     // Opens the contents workbook in the user's own spreadsheet program.
     void btn_Open_BookClick();
+    // Opens the page the preview shows in the user's browser.
+    void btn_Open_BrowserClick();
+    // The program's name, version and purpose in a message box (F1).
+    void About_Click();
+    // Collects the given issue workbooks, as btn_Collect_DataClick does after
+    // the file dialog (the interpolation question follows). Build mode only;
+    // what a drop onto the window does.
+    void Collect_Dropped(const std::vector<std::filesystem::path>& files);
 
     Session& session() { return session_; }
     bool busy() const { return busy_; }
@@ -97,6 +109,8 @@ public:
     QPushButton* btn_Publish;
     QPushButton* btn_open_book;        // on complex_tab
     QPushButton* btn_open_book_simple; // on simple_tab
+    QPushButton* btn_open_browser;     // above html_preview
+    QToolButton* btn_about;            // on the status bar
     ErrorLogView* GroupBox1;
     QTabWidget* PageControl2;
     QWidget* TabSheet1;
@@ -107,6 +121,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_controls();
@@ -135,6 +151,9 @@ private:
     bool start_up_error_shown_ = false;
     bool busy_ = false;
     CheckFlowState check_flow_;
+    // Workbooks dropped onto the window: the next choose_files answers with
+    // them instead of asking.
+    std::vector<std::filesystem::path> dropped_;
     QElapsedTimer since_pump_;
 };
 
