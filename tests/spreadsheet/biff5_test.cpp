@@ -10,7 +10,7 @@
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/libreoffice.h"
-#include "spreadsheet/temp_dir.h"
+#include "temp_folder.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
 
@@ -127,11 +127,11 @@ TEST(Biff5, ReadsTextsOfTheWorkbooksCodePage) {
 // of formulas.)
 TEST(Biff5, LibreOfficeReadsTheFixturesAlike) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
-    test::TempDir dir;
-    ASSERT_TRUE(test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path, "xlsx"));
+    test::TempFolder dir;
+    ASSERT_TRUE(test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path(), "xlsx"));
     for (const char* name : {"biff5_values", "biff5_issue"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(dump(*open_book(dir.path / (std::string(name) + ".xlsx"))),
+        EXPECT_EQ(dump(*open_book(dir.path() / (std::string(name) + ".xlsx"))),
                   dump(*open_book(fixture(std::string(name) + ".xls"))));
     }
 }
@@ -139,7 +139,7 @@ TEST(Biff5, LibreOfficeReadsTheFixturesAlike) {
 // Saving writes Excel 97-2003 (BIFF8); the .bak keeps the Excel 95 original.
 // The engine, LibreOffice and python3-xlrd read the same values back.
 TEST(Biff5, SavesAsExcel97) {
-    test::TempDir dir;
+    test::TempFolder dir;
     const fs::path path = dir.copy_of(fixture("biff5_values.xls"));
     const std::string original = read_file(path);
     {
@@ -162,12 +162,12 @@ TEST(Biff5, SavesAsExcel97) {
     EXPECT_EQ(names_of(*saved), names_of(*open_book(fixture("biff5_values.xls"))));
 
     if (test::libreoffice_installed()) {
-        ASSERT_TRUE(test::libreoffice_convert({path}, dir.path / "lo", "xlsx"));
-        EXPECT_EQ(dump(*open_book(dir.path / "lo" / "biff5_values.xlsx")), dump(*saved));
+        ASSERT_TRUE(test::libreoffice_convert({path}, dir.path() / "lo", "xlsx"));
+        EXPECT_EQ(dump(*open_book(dir.path() / "lo" / "biff5_values.xlsx")), dump(*saved));
     }
 
     if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") != 0) GTEST_SKIP() << "python3-xlrd is not installed";
-    const fs::path out = dir.path / "xlrd.txt";
+    const fs::path out = dir.path() / "xlrd.txt";
     const std::string cmd =
         "/usr/bin/python3 -c '\n"
         "import sys, xlrd\n"

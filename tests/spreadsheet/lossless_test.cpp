@@ -21,7 +21,7 @@
 #include "libreoffice.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/zip_package.h"
-#include "temp_dir.h"
+#include "temp_folder.h"
 
 namespace ogl::sheet {
 namespace {
@@ -74,7 +74,7 @@ const Change kChanges[] = {
 
 TEST(Lossless, AnotherReaderSeesTheSameWorkbook) {
     if (!python_readers_installed()) GTEST_SKIP() << "python3-openpyxl or python3-xlrd not installed";
-    test::TempDir dir;
+    test::TempFolder dir;
     std::vector<fs::path> xlsx_copies, xls_copies;
     std::vector<std::pair<fs::path, fs::path>> pairs;
     int n = 0;
@@ -83,7 +83,7 @@ TEST(Lossless, AnotherReaderSeesTheSameWorkbook) {
             SCOPED_TRACE(std::string(name) + ": " + change.what);
             auto book = open_book(fixture(name));
             change.apply(*book);
-            const fs::path copy = dir.path / (std::to_string(++n) + "-" + name);
+            const fs::path copy = dir.path() / (std::to_string(++n) + "-" + name);
             ASSERT_NO_THROW(book->save_as(copy, book->format()));
             pairs.emplace_back(fixture(name), copy);
             (book->format() == FileFormat::Xlsx ? xlsx_copies : xls_copies).push_back(copy);
@@ -107,13 +107,13 @@ TEST(Lossless, AnotherReaderSeesTheSameWorkbook) {
             }
         }
     }
-    EXPECT_EQ(compare(pairs, dir.path / "compare.log"), "");
+    EXPECT_EQ(compare(pairs, dir.path() / "compare.log"), "");
     if (!test::libreoffice_installed()) return;
     // LibreOffice opens every copy (and converts it to the other format).
-    EXPECT_TRUE(test::libreoffice_convert(xlsx_copies, dir.path / "lo", "xls:MS Excel 97"));
-    EXPECT_TRUE(test::libreoffice_convert(xls_copies, dir.path / "lo", "xlsx"));
-    for (const auto& copy : xlsx_copies) EXPECT_TRUE(fs::exists(dir.path / "lo" / copy.filename().replace_extension(".xls"))) << copy;
-    for (const auto& copy : xls_copies) EXPECT_TRUE(fs::exists(dir.path / "lo" / copy.filename().replace_extension(".xlsx"))) << copy;
+    EXPECT_TRUE(test::libreoffice_convert(xlsx_copies, dir.path() / "lo", "xls:MS Excel 97"));
+    EXPECT_TRUE(test::libreoffice_convert(xls_copies, dir.path() / "lo", "xlsx"));
+    for (const auto& copy : xlsx_copies) EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xls"))) << copy;
+    for (const auto& copy : xls_copies) EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xlsx"))) << copy;
 }
 
 // The stages see Windows-1251 texts, booleans as 1 and 0, errors as their

@@ -411,8 +411,8 @@ TEST(XlsxRead, SheetsWithoutTheirPartAreLeftOut) {
          "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet5.xml", sheet_xml("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>")},
     });
-    TempDir dir;
-    const fs::path path = dir.path / "partial.xlsx";
+    TempFolder dir;
+    const fs::path path = dir.path() / "partial.xlsx";
     write_file_atomic(path, bytes);
     auto book = sheet::open_book(path);
     EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{"S", "T"}));
