@@ -114,6 +114,7 @@ public:
     void write(int row, int col, const wb::Block& block) override;
     void clear() override;
     void sort(const wb::SortSpec& spec) override;
+    std::vector<std::pair<int, int>> lossy_texts(const wb::Range& range) const override;
 
     // Direct cell access for the file formats and tests (1-based).
     const Cell* cell(int row, int col) const;

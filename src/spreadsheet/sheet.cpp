@@ -288,6 +288,23 @@ wb::Block Sheet::read(const wb::Range& range) const {
     return block;
 }
 
+// A text cell is lossy when its exact spelling is kept beside the view and the
+// view does not give it back.
+std::vector<std::pair<int, int>> Sheet::lossy_texts(const wb::Range& range) const {
+    std::vector<std::pair<int, int>> cells;
+    const int stop_row = std::min(range.last_row, static_cast<int>(rows_.size()));
+    for (int r = std::max(range.first_row, 1); r <= stop_row; ++r) {
+        const auto& row = rows_[static_cast<std::size_t>(r - 1)];
+        const int stop_col = std::min(range.last_col, static_cast<int>(row.size()));
+        for (int c = std::max(range.first_col, 1); c <= stop_col; ++c) {
+            const Cell& cell = row[static_cast<std::size_t>(c - 1)];
+            if (cell.exact && cell.value.is_text() && cp1251::to_utf8(cell.value.text_value()) != *cell.exact)
+                cells.emplace_back(r - range.first_row + 1, c - range.first_col + 1);
+        }
+    }
+    return cells;
+}
+
 void Sheet::write(int row, int col, const wb::Block& block) {
     if (row < 1 || col < 1 || row + block.rows() - 1 > kMaxRows || col + block.cols() - 1 > kMaxCols)
         throw SheetError("Блок за пределами листа " + name_);

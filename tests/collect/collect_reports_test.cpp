@@ -1,5 +1,5 @@
 // What the contents workbook cannot hold as the issue workbooks had it:
-// texts longer than an .xls cell. Each is reported in the error log, per
+// texts longer than an .xls cell, and characters Windows-1251 lacks. Each is reported in the error log, per
 // cell, and the stage goes on.
 // Also an Excel 5.0/95 issue workbook, collected like any other.
 #include <gtest/gtest.h>
@@ -54,6 +54,9 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
                            {"Наука", "Петров", "Коротко", "4", "", "07", "1996", std::string(32768, 'x')}})
         ->save_as(long_book, sheet::FileFormat::Xlsx);
     const std::string l = long_book.string();
+    const fs::path outside = fixture("xlsx/issue_outside_cp1251.xlsx");
+    const std::string o = outside.string();
+    const std::string lossy = "Символы вне кодировки Windows-1251 заменены на \"?\" ";
 
     struct Case {
         const char* what;
@@ -76,11 +79,18 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
          "(столбец C), см. файл " + l + ", строку 2\r\n",
          32767},
         {"long texts into an .xlsx contents workbook", long_book, false, sheet::FileFormat::Xlsx, "", 40000},
+        // Café Göthe — ½ ✓ in C2, Noël ✓ in B3, Zoë in H3: "?" in the contents, one entry each.
+        {"characters outside Windows-1251", outside, false, sheet::FileFormat::Xls,
+         "1: 1995, №05, 5, " + lossy + "(столбец C), см. файл " + o + ", строку 2\r\n"
+         "2: 1995, №05, 6, " + lossy + "(столбец B), см. файл " + o + ", строку 3\r\n"
+         "3: 1995, №05, 6, " + lossy + "(столбец H), см. файл " + o + ", строку 3\r\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Collected got = collect({c.file}, c.interpolation, c.contents_format, scratch.dir);
         EXPECT_EQ(got.log, c.log);
+        if (c.longest == 0) continue;
         std::size_t longest = 0;
         for (const auto& row : got.contents)
             for (const auto& text : row) longest = std::max(longest, text.size());
