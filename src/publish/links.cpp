@@ -2,18 +2,12 @@
 
 #include <regex>
 
+#include "common/hex.h"
 #include "publish/outline.h"
 
 namespace ogl::publish {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The bytes of a djvused string literal's body (between its quotes).
 std::string unescape(std::string_view body) {

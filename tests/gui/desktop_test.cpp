@@ -19,20 +19,10 @@
 namespace ogl::gui {
 namespace {
 
+using testing::quiet_stages;
 using testing::scratch_folder;
 using testing::ScriptedDialogs;
 using testing::write_bytes;
-
-StageEntries quiet_stages() {
-    StageEntries e = program_stages();
-    const auto nothing = [](Session&) {};
-    e.Open_Content_Book = nothing;
-    e.btn_Collect_DataClick = nothing;
-    e.Initiate_Data = nothing;
-    e.Global_Content_Create = nothing;
-    e.Local_Content_Create = nothing;
-    return e;
-}
 
 TEST(WindowPreview, BrowserButtonOpensTheShownPageInTheUsersBrowser) {
     const auto folder = scratch_folder("browser_button");

@@ -74,4 +74,16 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
     out << bytes;
 }
 
+StageEntries quiet_stages() {
+    StageEntries e = program_stages();
+    const auto nothing = [](Session&) {};
+    e.Open_Content_Book = nothing;
+    e.btn_Collect_DataClick = nothing;
+    e.Initiate_Data = nothing;
+    e.Global_Content_Create = nothing;
+    e.Local_Content_Create = nothing;
+    e.Publish_DjVu = nothing;
+    return e;
+}
+
 }  // namespace ogl::gui::testing

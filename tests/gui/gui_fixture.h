@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/gui/dialogs.h"
+#include "app/gui/stage_entries.h"
 
 namespace ogl::gui::testing {
 
@@ -43,6 +44,10 @@ public:
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path scratch_folder(const std::string& name);
+
+// The program's stages with every one that would touch a workbook or a file
+// doing nothing, for tests that give the window only the work they mean.
+StageEntries quiet_stages();
 std::string read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 

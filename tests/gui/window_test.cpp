@@ -24,25 +24,13 @@
 namespace ogl::gui {
 namespace {
 
+using testing::quiet_stages;
 using testing::read_bytes;
 using testing::scratch_folder;
 using testing::ScriptedDialogs;
 using testing::write_bytes;
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-// Stages that do nothing unless a test gives them work.
-StageEntries quiet_stages() {
-    StageEntries e = program_stages();
-    const auto nothing = [](Session&) {};
-    e.Open_Content_Book = nothing;
-    e.btn_Collect_DataClick = nothing;
-    e.Initiate_Data = nothing;
-    e.Global_Content_Create = nothing;
-    e.Local_Content_Create = nothing;
-    e.Publish_DjVu = nothing;
-    return e;
-}
 
 // ------------------------------------------------------------------ start-up
 

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/package.h"
 
 #include "common/cp1251.h"
+#include "common/hex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,13 +134,6 @@ std::vector<Relationship> parse_relationships(const pugi::xml_document& doc, con
 }
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Whether s[i..] is "_xHHHH_"; gives the code unit.
 bool escape_at(std::string_view s, std::size_t i, unsigned& unit) {
