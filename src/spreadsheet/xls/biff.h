@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -62,6 +63,19 @@ constexpr std::uint16_t kPane = 0x0041;
 constexpr std::uint16_t kScl = 0x00A0;
 constexpr std::uint16_t kSelection = 0x001D;
 }  // namespace rt
+
+// The number of an RK value (RK, MULRK in every BIFF version): a 30-bit
+// integer or the top of a double, divided by 100 when bit 0 says so.
+inline double rk_value(std::uint32_t rk) {
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+    } else {
+        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
 
 // Largest data of one record; longer data goes on in CONTINUE records.
 constexpr std::size_t kMaxRecordData = 8224;

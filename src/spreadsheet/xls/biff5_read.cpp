@@ -110,17 +110,6 @@ wb::Value error_value(unsigned char code) {
 }
 wb::Value number_value(double v) { return std::isfinite(v) ? wb::Value::number(v) : error_value(0x24); }
 
-double rk_number(std::uint32_t rk) {
-    double v;
-    if (rk & 2) {
-        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, 8);
-    }
-    return (rk & 1) ? v / 100 : v;
-}
-
 double ieee(std::string_view b, std::size_t off) {
     double v;
     std::memcpy(&v, b.data() + off, 8);
@@ -355,7 +344,7 @@ private:
                     break;
                 case rt::kRk:
                     need(r, 10);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(rk_number(le32(d, 6))));
+                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(rk_value(le32(d, 6))));
                     break;
                 case rt::kMulRk:
                 case rt::kMulBlank: {
@@ -369,7 +358,7 @@ private:
                     for (std::size_t i = 0; i < n; ++i) {
                         const std::size_t off = 4 + i * each;
                         put(row, static_cast<unsigned>(first + i), le16(d, off),
-                            r.type == rt::kMulRk ? number_value(rk_number(le32(d, off + 2))) : wb::Value());
+                            r.type == rt::kMulRk ? number_value(rk_value(le32(d, off + 2))) : wb::Value());
                     }
                     break;
                 }

@@ -181,17 +181,6 @@ private:
 
 ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
 
-double rk_value(std::uint32_t rk) {
-    double v;
-    if (rk & 2) {
-        v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
-    } else {
-        const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
-        std::memcpy(&v, &bits, 8);
-    }
-    return (rk & 1) ? v / 100 : v;
-}
-
 const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Close",   "Extract",
                                      "Database",         "Criteria",    "Print_Area",   "Print_Titles",
                                      "Recorder",         "Data_Form",   "Auto_Activate", "Auto_Deactivate",
