@@ -64,6 +64,14 @@ constexpr std::uint16_t kScl = 0x00A0;
 constexpr std::uint16_t kSelection = 0x001D;
 }  // namespace rt
 
+inline std::uint16_t le16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+inline std::uint32_t le32(std::string_view b, std::size_t off) {
+    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
+}
+
 // The number of an RK value (RK, MULRK in every BIFF version): a 30-bit
 // integer or the top of a double, divided by 100 when bit 0 says so.
 inline double rk_value(std::uint32_t rk) {
@@ -75,6 +83,51 @@ inline double rk_value(std::uint32_t rk) {
         std::memcpy(&v, &bits, 8);
     }
     return (rk & 1) ? v / 100 : v;
+}
+
+// The cells of a MULRK or MULBLANK record (one layout in every BIFF version
+// the engine reads): put(row, col, cell) for each, 0-based. Returns what is
+// wrong with the record, or nullptr.
+template <class Put>
+const char* read_multiple_cells(std::uint16_t type, std::string_view d, Put&& put) {
+    const std::size_t each = type == rt::kMulRk ? 6 : 2;
+    if (d.size() < 6 + each || (d.size() - 6) % each != 0) return "искажённая запись нескольких ячеек";
+    const std::size_t n = (d.size() - 6) / each;
+    const unsigned row = le16(d, 0), first = le16(d, 2);
+    if (le16(d, d.size() - 2) != first + n - 1)
+        return "запись нескольких ячеек не сходится со своим последним столбцом";
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t off = 4 + i * each;
+        const std::uint32_t xf = le16(d, off);
+        put(row, static_cast<unsigned>(first + i),
+            type == rt::kMulRk ? Cell::number(rk_value(le32(d, off + 2)), xf) : Cell{{}, xf});
+    }
+    return nullptr;
+}
+
+// The cell of a FORMULA record's cached result (its 8 bytes, one layout in
+// every BIFF version the engine reads). A text result comes in the STRING
+// record after it: then the cell is empty and `text_follows` is set.
+inline Cell formula_result(std::string_view result, std::uint32_t xf, bool& text_follows) {
+    text_follows = false;
+    if (static_cast<unsigned char>(result[6]) != 0xFF || static_cast<unsigned char>(result[7]) != 0xFF) {
+        double v;
+        std::memcpy(&v, result.data(), 8);
+        return Cell::number(v, xf);
+    }
+    const unsigned char v = static_cast<unsigned char>(result[2]);
+    switch (static_cast<unsigned char>(result[0])) {
+        case 0: text_follows = true; return Cell{{}, xf};
+        case 1: return Cell::boolean(v != 0, xf);
+        case 2: return Cell::error(v, xf);
+        case 3: {
+            // An empty text: the stages see an empty cell.
+            Cell empty_text{{}, xf};
+            empty_text.kind = Cell::Kind::Text;
+            return empty_text;
+        }
+        default: return Cell{{}, xf};
+    }
 }
 
 // Largest data of one record; longer data goes on in CONTINUE records.

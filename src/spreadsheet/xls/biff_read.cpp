@@ -16,14 +16,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& why) { throw SheetError("файл .xls повреждён или не поддерживается: " + why); }
 
-std::uint16_t le16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-std::uint32_t le32(std::string_view b, std::size_t off) {
-    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
-}
-
 // A record with the data of the CONTINUE records after it.
 struct Record {
     std::uint16_t type = 0;
@@ -468,25 +460,9 @@ private:
                     break;
                 }
                 case rt::kMulRk:
-                case rt::kMulBlank: {
-                    const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
-                    if (d.size() < 6 + each || (d.size() - 6) % each != 0)
-                        fail("лист \"" + e.name + "\": искажённая запись нескольких ячеек");
-                    const std::size_t n = (d.size() - 6) / each;
-                    const unsigned row = le16(d, 0), first = le16(d, 2);
-                    if (le16(d, d.size() - 2) != first + n - 1)
-                        fail("лист \"" + e.name + "\": запись нескольких ячеек не сходится со своим последним столбцом");
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const std::size_t off = 4 + i * each;
-                        const std::uint32_t xf = le16(d, off);
-                        if (r.type == rt::kMulRk) {
-                            put(row, static_cast<unsigned>(first + i), Cell::number(rk_value(le32(d, off + 2)), xf));
-                        } else {
-                            put(row, static_cast<unsigned>(first + i), Cell{{}, xf});
-                        }
-                    }
+                case rt::kMulBlank:
+                    if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + e.name + "\": " + fault);
                     break;
-                }
                 case rt::kBlank: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     put(row, col, Cell{{}, xf});
@@ -501,34 +477,13 @@ private:
                 case rt::kFormula:
                 case rt::kFormulaOld: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    const std::string b = c.bytes(8);
-                    pending = false;
+                    const std::string result = c.bytes(8);
                     last_formula = nullptr;
-                    if (static_cast<unsigned char>(b[6]) == 0xFF && static_cast<unsigned char>(b[7]) == 0xFF) {
-                        const unsigned char kind = static_cast<unsigned char>(b[0]);
-                        const unsigned char v = static_cast<unsigned char>(b[2]);
-                        if (kind == 0) {
-                            pending = true;
-                            pending_row = static_cast<int>(row);
-                            pending_col = static_cast<int>(col);
-                            pending_xf = xf;
-                            put(row, col, Cell{{}, xf});
-                        } else if (kind == 1) {
-                            put(row, col, Cell::boolean(v != 0, xf));
-                        } else if (kind == 2) {
-                            put(row, col, Cell::error(v, xf));
-                        } else if (kind == 3) {
-                            // An empty text: the stages see an empty cell.
-                            Cell empty_text{{}, xf};
-                            empty_text.kind = Cell::Kind::Text;
-                            put(row, col, std::move(empty_text));
-                        } else {
-                            put(row, col, Cell{{}, xf});
-                        }
-                    } else {
-                        double v;
-                        std::memcpy(&v, b.data(), 8);
-                        put(row, col, Cell::number(v, xf));
+                    put(row, col, formula_result(result, xf, pending));
+                    if (pending) {
+                        pending_row = static_cast<int>(row);
+                        pending_col = static_cast<int>(col);
+                        pending_xf = xf;
                     }
                     if (r.parts.size() == 1) {
                         if (auto kept = keep_formula(d)) {
@@ -645,15 +600,32 @@ private:
         }
     }
 
-    // The range of a formula that is one 3-D reference to one sheet.
-    std::optional<wb::Range> single_range(std::string_view rgce) const {
-        if (rgce.empty()) return std::nullopt;
+    // A formula that is one 3-D reference (tRef3d or tArea3d): its reference
+    // list entry and its cells. False for any other formula, or cells beyond
+    // the 256 columns of a sheet.
+    static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range) {
+        if (rgce.empty()) return false;
         const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
         const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        const std::size_t need = base == 0x3A ? 7 : base == 0x3B ? 11 : 0;
-        if (need == 0 || rgce.size() != need) return std::nullopt;
-        const std::uint16_t ixti = le16(rgce, 1);
-        if (ixti >= state_->xtis.size()) return std::nullopt;
+        if (!((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11))) return false;
+        ixti = le16(rgce, 1);
+        if (base == 0x3A) {
+            range.first_row = range.last_row = le16(rgce, 3) + 1;
+            range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
+        } else {
+            range.first_row = le16(rgce, 3) + 1;
+            range.last_row = le16(rgce, 5) + 1;
+            range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
+            range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
+        }
+        return range.first_col <= 256 && range.last_col <= 256;
+    }
+
+    // The range of a formula that is one 3-D reference to one sheet.
+    std::optional<wb::Range> single_range(std::string_view rgce) const {
+        std::uint16_t ixti = 0;
+        wb::Range range;
+        if (!ref3d(rgce, ixti, range) || ixti >= state_->xtis.size()) return std::nullopt;
         const KeptXti& x = state_->xtis[ixti];
         if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
         // The stages name sheets in Windows-1251: a sheet beyond it, or one
@@ -664,47 +636,24 @@ private:
                 return cp1251::upper(e.name) == cp1251::upper(sheet.view);
             }) != 1)
             return std::nullopt;
-        wb::Range range;
         range.sheet = sheet.view;
-        if (base == 0x3A) {
-            range.first_row = range.last_row = le16(rgce, 3) + 1;
-            range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
-        } else {
-            range.first_row = le16(rgce, 3) + 1;
-            range.last_row = le16(rgce, 5) + 1;
-            range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
-            range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
-        }
-        if (range.first_col > 256 || range.last_col > 256 || range.last_row < range.first_row ||
-            range.last_col < range.first_col)
-            return std::nullopt;
+        if (range.last_row < range.first_row || range.last_col < range.first_col) return std::nullopt;
         return range;
     }
 
     // A short text for a name the model keeps only as a formula.
     std::string describe(std::string_view rgce) const {
         if (rgce.empty()) return "#REF!";
+        std::uint16_t ixti = 0;
+        wb::Range range;
+        if (ref3d(rgce, ixti, range)) {
+            if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind != KeptXti::Kind::Sheets) return "#REF!";
+            const KeptXti& x = state_->xtis[ixti];
+            range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
+            return a1_reference(range);
+        }
         const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
         const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        if ((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11)) {
-            const std::uint16_t ixti = le16(rgce, 1);
-            if (ixti < state_->xtis.size() && state_->xtis[ixti].kind == KeptXti::Kind::Sheets) {
-                const KeptXti& x = state_->xtis[ixti];
-                wb::Range range;
-                range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
-                if (base == 0x3A) {
-                    range.first_row = range.last_row = le16(rgce, 3) + 1;
-                    range.first_col = range.last_col = (le16(rgce, 5) & 0xFF) + 1;
-                } else {
-                    range.first_row = le16(rgce, 3) + 1;
-                    range.last_row = le16(rgce, 5) + 1;
-                    range.first_col = (le16(rgce, 7) & 0xFF) + 1;
-                    range.last_col = (le16(rgce, 9) & 0xFF) + 1;
-                }
-                return a1_reference(range);
-            }
-            return "#REF!";
-        }
         if (base == 0x1E && rgce.size() == 3) return std::to_string(le16(rgce, 1));
         return "#FORMULA";
     }
