@@ -32,14 +32,14 @@ struct Tables {
 Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
     t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    t.authors = archive::load_index_sheet(ui, *sheets[1], "Авторы", &index_element::author);
-    t.summary = archive::load_summary_sheet(ui, *sheets[2], "Авторы (свод)", &authors_element::author,
+    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors, &index_element::author);
+    t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kAuthorsSummary, &authors_element::author,
                                             [](const wb::Block& b, int r, authors_element& e) {
                                                 e.triplet = b.text(r, 4);
                                                 e.surname = b.text(r, 5);
                                             });
     t.triplets = archive::load_summary_sheet(
-        ui, *sheets[3], "Триплеты", &triplets_element::triplet, [](const wb::Block& b, int r, triplets_element& e) {
+        ui, *sheets[3], layout::kTriplets, &triplets_element::triplet, [](const wb::Block& b, int r, triplets_element& e) {
             e.letter = b.text(r, 4);
             if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
             const unsigned char code = static_cast<unsigned char>(e.letter[0]);

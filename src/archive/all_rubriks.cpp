@@ -274,8 +274,8 @@ void Page::write_entries() {
 Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
     t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    t.rubriks = archive::load_index_sheet(ui, *sheets[1], "Рубрики", &rubr_index_element::rubric);
-    t.summary = archive::load_summary_sheet(ui, *sheets[2], "Рубрики (свод)", &rubriks_element::rubric,
+    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks, &rubr_index_element::rubric);
+    t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kRubriksSummary, &rubriks_element::rubric,
                                             [](const wb::Block& b, int r, rubriks_element& e) {
                                                 e.rubric_type = int_cell(b, r, 4);
                                                 e.group = int_cell(b, r, 5);

@@ -85,6 +85,30 @@ inline double rk_value(std::uint32_t rk) {
     return (rk & 1) ? v / 100 : v;
 }
 
+// Where a record of a sheet's substream leaves its reader. Charts embedded
+// in a sheet carry their own BOF..EOF, skipped whole; the BOF of another
+// worksheet or of a workbook ends a sheet whose EOF is missing.
+class SheetNesting {
+public:
+    enum class Step { Record, Skip, End };
+    Step step(std::uint16_t type, std::string_view d) {
+        if (type == rt::kBof) {
+            if (d.size() >= 4 && (le16(d, 2) == 0x0005 || le16(d, 2) == 0x0010)) return Step::End;
+            ++depth_;
+            return Step::Skip;
+        }
+        if (type == rt::kEof) {
+            if (depth_ == 0) return Step::End;
+            --depth_;
+            return Step::Skip;
+        }
+        return depth_ > 0 ? Step::Skip : Step::Record;
+    }
+
+private:
+    int depth_ = 0;
+};
+
 // The cells of a MULRK or MULBLANK record (one layout in every BIFF version
 // the engine reads): put(row, col, cell) for each, 0-based. Returns what is
 // wrong with the record, or nullptr.

@@ -288,7 +288,7 @@ private:
         auto state = std::make_shared<SheetState>();
         state->visibility = e.visibility;
         std::size_t pos = r.next;
-        int depth = 0;  // charts embedded in the sheet carry their own BOF..EOF
+        SheetNesting nesting;
         bool pending = false;  // a FORMULA whose text comes in the STRING record next
         unsigned pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
@@ -301,16 +301,9 @@ private:
             r = read_record(pos);
             pos = r.next;
             const std::string_view d = r.data;
-            if (r.type == rt::kBof) {
-                ++depth;
-                continue;
-            }
-            if (r.type == rt::kEof) {
-                if (depth == 0) break;
-                --depth;
-                continue;
-            }
-            if (depth > 0) continue;
+            const SheetNesting::Step step = nesting.step(r.type, d);
+            if (step == SheetNesting::Step::End) break;
+            if (step == SheetNesting::Step::Skip) continue;
             switch (r.type) {
                 case rt::kLabel:
                 case rt::kRString:

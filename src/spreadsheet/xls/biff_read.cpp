@@ -402,7 +402,7 @@ private:
         auto state = std::make_shared<SheetState>();
         state->visibility = e.visibility;
         pos = r.next;
-        int depth = 0;            // charts embedded in the sheet carry their own BOF..EOF
+        SheetNesting nesting;
         bool pending = false;     // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
@@ -416,18 +416,9 @@ private:
             if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
             read_record(s_, pos, r);
             pos = r.next;
-            if (r.type == rt::kBof) {
-                const std::string_view d = r.data();
-                if (d.size() >= 4 && (le16(d, 2) == 0x0005 || le16(d, 2) == 0x0010)) break;  // EOF missing
-                ++depth;
-                continue;
-            }
-            if (r.type == rt::kEof) {
-                if (depth == 0) break;
-                --depth;
-                continue;
-            }
-            if (depth > 0) continue;
+            const SheetNesting::Step step = nesting.step(r.type, r.data());
+            if (step == SheetNesting::Step::End) break;
+            if (step == SheetNesting::Step::Skip) continue;
             Cursor c(r);
             const std::string_view d = r.data();
             switch (r.type) {
