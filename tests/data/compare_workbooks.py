@@ -25,7 +25,13 @@ def xlsx_view(path):
                 if c.value is None:
                     continue
                 f = fws[c.coordinate].value
-                cells[c.coordinate] = (c.data_type, repr(c.value), f if isinstance(f, str) and f.startswith("=") else None)
+                value = c.value
+                # A number is a double whichever way the file spells it
+                # ("110" or "110.0"; openpyxl makes an int of the one, a
+                # float of the other).
+                if c.data_type == "n" and isinstance(value, int) and not isinstance(value, bool):
+                    value = float(value)
+                cells[c.coordinate] = (c.data_type, repr(value), f if isinstance(f, str) and f.startswith("=") else None)
         out["sheet " + ws.title] = cells
     dn = values.defined_names
     items = dn.items() if hasattr(dn, "items") else [(d.name, d) for d in dn.definedName]

@@ -114,23 +114,40 @@ TEST(Biff5, ReadsCellsSheetsAndNames) {
               "Выпуск =Данные!R1C1:R2C4\n");
 }
 
-// Texts in another code page (CODEPAGE 1252): converted; what Windows-1251
-// lacks shows as "?" to the stages, and the engine keeps the exact texts,
-// in the sheet name too, through a save.
+// Texts in other code pages (the CODEPAGE record: Western 1252, Macintosh
+// Central European 10029) are converted; what Windows-1251 lacks shows as "?"
+// to the stages, and the engine keeps the exact texts, in the sheet name too,
+// through a save.
 TEST(Biff5, ReadsTextsOfTheWorkbooksCodePage) {
-    test::TempFolder dir;
-    const fs::path saved = dir.path() / "saved.xls";
-    open_book(fixture("biff5_cp1252.xls"))->save_as(saved, FileFormat::Xls);
-    for (const fs::path& path : {fixture("biff5_cp1252.xls"), saved}) {
-        SCOPED_TRACE(path.filename().string());
-        auto book = open_book(path);
-        EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{"Bl?tt"}));
-        expect_cells(*book, {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}});
-        Sheet* sheet = book->find_sheet("Bl?tt");
-        ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->utf8_name(), "Bl\xC3\xA4tt");
-        EXPECT_EQ(sheet->cell(1, 1)->utf8_text(), "Caf\xC3\xA9 G\xC3\xB6the");
-        EXPECT_EQ(sheet->cell(1, 2)->utf8_text(), "na\xC3\xAFve");
+    struct Case {
+        const char* file;
+        const char* sheet;        // as the stages see it
+        const char* sheet_utf8;   // as the file spells it
+        std::vector<Expect> cells;
+        std::vector<std::pair<std::pair<int, int>, const char*>> exact;  // (row, col) -> UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"biff5_cp1252.xls", "Bl?tt", "Bl\xC3\xA4tt",
+         {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}},
+         {{{1, 1}, "Caf\xC3\xA9 G\xC3\xB6the"}, {{1, 2}, "na\xC3\xAFve"}}},
+        {"biff5_mac.xls", "?rkusz1", "\xC3\x84rkusz1",
+         {{"?rkusz1", 1, 1, T("??d?")}, {"?rkusz1", 2, 1, N(2)}},
+         {{{1, 1}, "\xC5\x81\xC3\xB3" "d\xC5\xBA"}}},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder dir;
+        const fs::path saved = dir.path() / "saved.xls";
+        open_book(fixture(c.file))->save_as(saved, FileFormat::Xls);
+        for (const fs::path& path : {fixture(c.file), saved}) {
+            SCOPED_TRACE(path.filename().string() + " of " + c.file);
+            auto book = open_book(path);
+            EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{c.sheet}));
+            expect_cells(*book, c.cells);
+            Sheet* sheet = book->find_sheet(c.sheet);
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(sheet->utf8_name(), c.sheet_utf8);
+            for (const auto& [at, text] : c.exact) EXPECT_EQ(sheet->cell(at.first, at.second)->utf8_text(), text);
+        }
     }
 }
 

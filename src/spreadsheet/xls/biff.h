@@ -31,6 +31,9 @@ constexpr std::uint16_t kPalette = 0x0092;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kSupBook = 0x01AE;
 constexpr std::uint16_t kExternSheet = 0x0017;
+constexpr std::uint16_t kExternName = 0x0023;
+constexpr std::uint16_t kXct = 0x0059;
+constexpr std::uint16_t kCrn = 0x005A;
 constexpr std::uint16_t kName = 0x0018;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kExtSst = 0x00FF;
@@ -177,9 +180,14 @@ struct KeptName {
 // What a reference list entry (XTI) pointed at: sheets by name, so that the
 // references survive sheets being added.
 struct KeptXti {
-    enum class Kind { Sheets, Workbook, Deleted } kind = Kind::Deleted;
+    enum class Kind { Sheets, Workbook, Deleted, External } kind = Kind::Deleted;
     std::string first;  // the sheets' own names, UTF-8
     std::string last;
+    // An entry of another workbook or an add-in: its BookState::external_books
+    // entry and the sheet indices as the file had them.
+    std::size_t book = 0;
+    std::int16_t first_index = 0;
+    std::int16_t last_index = 0;
 };
 
 // The workbook-level state of an .xls file.
@@ -188,6 +196,9 @@ struct BookState : FormatState {
     std::vector<RawRecord> formatting;    // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
     std::vector<KeptName> kept_names;
     std::vector<KeptXti> xtis;            // the file's EXTERNSHEET entries
+    // The references to other workbooks and add-ins: each SUPBOOK other than
+    // the workbook's own with the EXTERNNAME, XCT and CRN records after it.
+    std::vector<std::vector<RawRecord>> external_books;
     // NAME records in file order: upper-cased "sheet!name" (UTF-8 sheet), or
     // "\x01sheet!name" in UTF-8 for a name beyond Windows-1251.
     std::vector<std::string> name_keys;

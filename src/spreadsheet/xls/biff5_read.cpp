@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "spreadsheet/xls/biff.h"
 
@@ -36,15 +37,19 @@ public:
 
     void open(unsigned number) {
         close();
-        UErrorCode status = U_ZERO_ERROR;
-        conv_ = ucnv_open(icu_name(number).c_str(), &status);
-        if (U_FAILURE(status) || !conv_) {
-            // A code page ICU does not know: read the texts as Western, the
-            // code page Excel assumes when there is no CODEPAGE record.
-            status = U_ZERO_ERROR;
-            conv_ = ucnv_open("windows-1252", &status);
-            if (U_FAILURE(status)) conv_ = nullptr;
+        // ICU knows the Windows code pages, the Macintosh ones included, as
+        // "windows-N"; a few only under another name.
+        for (const std::string& name : icu_names(number)) {
+            UErrorCode status = U_ZERO_ERROR;
+            conv_ = ucnv_open(name.c_str(), &status);
+            if (U_SUCCESS(status) && conv_) return;
+            conv_ = nullptr;
         }
+        // A code page ICU does not know: read the texts as Western, the
+        // code page Excel assumes when there is no CODEPAGE record.
+        UErrorCode status = U_ZERO_ERROR;
+        conv_ = ucnv_open("windows-1252", &status);
+        if (U_FAILURE(status)) conv_ = nullptr;
     }
 
     std::u16string decode(std::string_view bytes) const {
@@ -64,16 +69,13 @@ public:
     }
 
 private:
-    static std::string icu_name(unsigned number) {
+    static std::vector<std::string> icu_names(unsigned number) {
         switch (number) {
-            case 367: return "US-ASCII";
-            case 1200: return "UTF-16LE";
-            case 10000:
-            case 32768: return "macintosh";
-            case 32769: return "windows-1252";
-            default:
-                if (number >= 1250 && number <= 1258) return "windows-" + std::to_string(number);
-                return "cp" + std::to_string(number);
+            case 367: return {"US-ASCII"};
+            case 1200: return {"UTF-16LE"};
+            case 32768: return {"macintosh"};
+            case 32769: return {"windows-1252"};
+            default: return {"windows-" + std::to_string(number), "cp" + std::to_string(number)};
         }
     }
     void close() {

@@ -301,8 +301,7 @@ private:
                 case rt::kXf:
                 case rt::kStyle:
                 case rt::kPalette:
-                    for (std::size_t i = 0; i < r.parts.size(); ++i)
-                        state_->formatting.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
+                    keep_parts(state_->formatting, r);
                     break;
                 case rt::kBoundSheet: {
                     Cursor c(r);
@@ -315,8 +314,20 @@ private:
                     sheets_.push_back(std::move(e));
                     break;
                 }
-                case rt::kSupBook:
-                    supbook_self_.push_back(d.size() >= 4 && le16(d, 2) == 0x0401);
+                case rt::kSupBook: {
+                    const bool self = d.size() >= 4 && le16(d, 2) == 0x0401;
+                    supbook_external_.push_back(self ? -1 : static_cast<int>(state_->external_books.size()));
+                    if (!self) {
+                        state_->external_books.emplace_back();
+                        keep_parts(state_->external_books.back(), r);
+                    }
+                    break;
+                }
+                case rt::kExternName:
+                case rt::kXct:
+                case rt::kCrn:
+                    if (!supbook_external_.empty() && supbook_external_.back() >= 0)
+                        keep_parts(state_->external_books.back(), r);
                     break;
                 case rt::kExternSheet: {
                     Cursor c(r);
@@ -359,6 +370,12 @@ private:
                      ", как в её заголовке");
             sst_.push_back(exact_text(c.xl_string()));
         }
+    }
+
+    // A record and its CONTINUE parts, each as a record of its own.
+    static void keep_parts(std::vector<RawRecord>& into, const Record& r) {
+        for (std::size_t i = 0; i < r.parts.size(); ++i)
+            into.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
     }
 
     struct Xti {
@@ -533,7 +550,14 @@ private:
     // The sheets an EXTERNSHEET entry points at, for a name's reference.
     KeptXti resolve(const Xti& x) const {
         KeptXti k;
-        if (x.supbook >= supbook_self_.size() || !supbook_self_[x.supbook]) return k;
+        if (x.supbook >= supbook_external_.size()) return k;
+        if (supbook_external_[x.supbook] >= 0) {
+            k.kind = KeptXti::Kind::External;
+            k.book = static_cast<std::size_t>(supbook_external_[x.supbook]);
+            k.first_index = x.first;
+            k.last_index = x.last;
+            return k;
+        }
         if (x.first == -2) {
             k.kind = KeptXti::Kind::Workbook;
             return k;
@@ -592,22 +616,26 @@ private:
     }
 
     // A formula that is one 3-D reference (tRef3d or tArea3d): its reference
-    // list entry and its cells. False for any other formula, or cells beyond
-    // the 256 columns of a sheet.
-    static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range) {
+    // list entry, its cells and whether every one of them is anchored ($A$1,
+    // not relative). False for any other formula, or cells beyond the 256
+    // columns of a sheet.
+    static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range, bool& anchored) {
         if (rgce.empty()) return false;
         const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
         const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
         if (!((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11))) return false;
         ixti = le16(rgce, 1);
+        // Columns carry the relative flags of their cell in the two top bits.
         if (base == 0x3A) {
             range.first_row = range.last_row = le16(rgce, 3) + 1;
             range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
+            anchored = (le16(rgce, 5) & 0xC000) == 0;
         } else {
             range.first_row = le16(rgce, 3) + 1;
             range.last_row = le16(rgce, 5) + 1;
             range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
             range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
+            anchored = ((le16(rgce, 7) | le16(rgce, 9)) & 0xC000) == 0;
         }
         return range.first_col <= 256 && range.last_col <= 256;
     }
@@ -616,7 +644,8 @@ private:
     std::optional<wb::Range> single_range(std::string_view rgce) const {
         std::uint16_t ixti = 0;
         wb::Range range;
-        if (!ref3d(rgce, ixti, range) || ixti >= state_->xtis.size()) return std::nullopt;
+        bool anchored = false;
+        if (!ref3d(rgce, ixti, range, anchored) || !anchored || ixti >= state_->xtis.size()) return std::nullopt;
         const KeptXti& x = state_->xtis[ixti];
         if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
         // The stages name sheets in Windows-1251: a sheet beyond it, or one
@@ -637,7 +666,8 @@ private:
         if (rgce.empty()) return "#REF!";
         std::uint16_t ixti = 0;
         wb::Range range;
-        if (ref3d(rgce, ixti, range)) {
+        bool anchored = false;
+        if (ref3d(rgce, ixti, range, anchored)) {
             if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind != KeptXti::Kind::Sheets) return "#REF!";
             const KeptXti& x = state_->xtis[ixti];
             range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
@@ -654,7 +684,7 @@ private:
     BookState* state_ = nullptr;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;
-    std::vector<bool> supbook_self_;
+    std::vector<int> supbook_external_;  // per SUPBOOK: its external_books entry, -1 for the workbook's own
     std::vector<Xti> xtis_;
     std::vector<Record> names_;
     std::vector<ExactText> sst_;

@@ -422,6 +422,11 @@ private:
                 Xti o{0, -1, -1};
                 if (x.kind == KeptXti::Kind::Workbook) {
                     o.first = o.last = -2;
+                } else if (x.kind == KeptXti::Kind::External) {
+                    // The other workbooks follow the workbook's own SUPBOOK.
+                    o.supbook = static_cast<std::uint16_t>(x.book + 1);
+                    o.first = x.first_index;
+                    o.last = x.last_index;
                 } else if (x.kind == KeptXti::Kind::Sheets) {
                     const int a = sheet_index(x.first), b = sheet_index(x.last);
                     if (a >= 0 && b >= a) {
@@ -507,6 +512,9 @@ private:
         put16(sup, static_cast<std::uint16_t>(book_.sheets().size()));
         put16(sup, 0x0401);
         record(g, rt::kSupBook, sup);
+        if (state_)
+            for (const auto& book : state_->external_books)
+                for (const RawRecord& r : book) record(g, r.type, r.data);
         std::string ext;
         put16(ext, static_cast<std::uint16_t>(xtis_.size()));
         for (const Xti& x : xtis_) {

@@ -109,9 +109,13 @@ private:
     long long count_ = 0;
 };
 
+// The shortest text that reads back as the number; whole numbers without an
+// exponent ("100000", not "1e+05"), as the spreadsheet applications write them.
 std::string number_text(double d) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    const bool whole = d == std::trunc(d) && std::fabs(d) < 1e15;
+    const auto res = whole ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                           : std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, res.ptr);
 }
 
