@@ -651,7 +651,7 @@ private:
         // The stages name sheets in Windows-1251: a sheet beyond it, or one
         // that looks like another there, leaves the name a formula of its own.
         const ExactText sheet = ExactText::from_utf8(x.first);
-        if (sheet.exact) return std::nullopt;
+        if (sheet.exact || !book_.find_sheet(sheet.view)) return std::nullopt;  // beyond Windows-1251, or no worksheet
         if (std::count_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
                 return cp1251::upper(e.name) == cp1251::upper(sheet.view);
             }) != 1)

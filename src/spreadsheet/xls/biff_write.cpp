@@ -146,15 +146,17 @@ const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetS
 
 [[noreturn]] void refuse(const std::string& why) { throw SheetError("Не могу сохранить книгу в формате .xls: " + why); }
 
-// The sheet names by their own spelling: 1 to 31 characters, none that a
-// sheet name cannot have, no two alike.
+// The sheet names by their own spelling: 1 to 255 characters (what the
+// sheet record holds; the applications make at most 31, but a file that
+// came with a longer one keeps it), none that a sheet name cannot have, no
+// two alike.
 void check_sheet_names(const Book& book) {
     if (book.sheets().empty()) refuse("в книге нет ни одного листа");
     std::vector<std::string> seen;
     for (const auto& s : book.sheets()) {
         const std::string& n = s->name();
         const std::u16string own = to_utf16(s->utf8_name());
-        if (own.empty() || own.size() > 31) refuse("в имени листа \"" + n + "\" должно быть от 1 до 31 символа");
+        if (own.empty() || own.size() > 255) refuse("в имени листа \"" + n + "\" должно быть от 1 до 255 символов");
         if (own.find_first_of(u":\\/?*[]") != std::u16string::npos || own.front() == u'\'' || own.back() == u'\'')
             refuse("в имени листа \"" + n + "\" есть знак, недопустимый в имени листа");
         const std::string key = s->has_exact_name() ? "\x01" + s->utf8_name() : cp1251::upper(n);

@@ -28,7 +28,7 @@ std::vector<ExactText> read_shared_strings(const ZipIn& zin, const std::string& 
     parse_xml(doc, zin.read(part), part);
     std::vector<ExactText> out;
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-        if (si.type() == pugi::node_element && local_name(si.name()) == "si")
+        if (si.type() == pugi::node_element && (local_name(si.name()) == "si" || local_name(si.name()) == "sstItem"))
             out.push_back(ExactText::from_utf8(item_text(si)));
     return out;
 }
@@ -370,12 +370,17 @@ void load_package(Book& book, const std::string& bytes) {
     state->workbook_part = "xl/workbook.xml";
     if (zin.has("_rels/.rels")) {
         pugi::xml_document rels;
-        parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
-        for (const auto& rel : parse_relationships(rels, ""))
-            if (!rel.external && has_type(rel, "officeDocument")) {
-                state->workbook_part = rel.target;
-                break;
-            }
+        try {
+            parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
+            for (const auto& rel : parse_relationships(rels, ""))
+                if (!rel.external && has_type(rel, "officeDocument")) {
+                    state->workbook_part = rel.target;
+                    break;
+                }
+        } catch (const SheetError&) {
+            // Damaged package relationships: the workbook in its usual place
+            // still opens, as other readers open it.
+        }
     }
     if (!zin.has(state->workbook_part))
         throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");

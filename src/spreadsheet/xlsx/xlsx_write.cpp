@@ -660,6 +660,7 @@ std::string save_over(const Book& book, const BookState& state) {
     for (std::size_t i = 0; i < zin.names().size(); ++i) {
         const std::string& name = zin.names()[i];
         if (dropped.count(cp1251::lower(name))) continue;
+        if (zin.find(name) != static_cast<std::int64_t>(i)) continue;  // an earlier entry of a name given twice
         bool written = false;
         for (std::size_t k = 0; k < replaced.size() && !written; ++k)
             if (!done[k] && same_part(replaced[k].first, name)) {
