@@ -44,8 +44,15 @@ def xls_view(path):
     import xlrd
 
     out = {}
-    book = xlrd.open_workbook(path)
+    try:  # merged cells come with the formatting
+        book = xlrd.open_workbook(path, formatting_info=True)
+    except Exception:
+        book = xlrd.open_workbook(path)
     for s in book.sheets():
+        extras = {("merged",) + tuple(m): True for m in s.merged_cells}
+        extras.update({("link", h.frowx, h.fcolx): (h.type, h.url_or_path, h.textmark) for h in s.hyperlink_list})
+        if extras:
+            out["extras " + s.name] = extras
         cells = {}
         for r in range(s.nrows):
             for c in range(s.ncols):

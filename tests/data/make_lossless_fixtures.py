@@ -20,7 +20,8 @@ defined names), two sheet names that look alike in that code page
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
                   sheet names, a date.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
-                  plus formulas: Unicode defined names, formula results.
+                  plus formulas, merged cells and a hyperlink: Unicode
+                  defined names, formula results.
 
 Needs Debian's python3-openpyxl, python3-xlwt and soffice on PATH; run it with
 /usr/bin/python3. Commit the files it makes.
@@ -71,6 +72,10 @@ def make_openpyxl(path, with_formulas=False):
     cyr = wb.create_sheet("Синонимы")
     cyr["A1"] = CAFE
     cyr["B1"] = "ещё"
+    if with_formulas:
+        cyr.merge_cells("C1:D2")
+        cyr["E1"] = "ссылка"
+        cyr["E1"].hyperlink = "https://example.org/archive"
     names = [("Имя", "'Blätt1'!$A$1"), ("Näme", "'Blätt1'!$A$2"), ("Nàme", "'Café'!$A$1"),
              ("Имя2", "'Синонимы'!$A$1:$B$1")]
     for name, ref in names:

@@ -65,6 +65,10 @@ constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr std::uint16_t kPane = 0x0041;
 constexpr std::uint16_t kScl = 0x00A0;
 constexpr std::uint16_t kSelection = 0x001D;
+constexpr std::uint16_t kMergedCells = 0x00E5;
+constexpr std::uint16_t kHLink = 0x01B8;
+constexpr std::uint16_t kHLinkTooltip = 0x0800;
+constexpr std::uint16_t kSheetExt = 0x0862;
 }  // namespace rt
 
 inline std::uint16_t le16(std::string_view b, std::size_t off) {
@@ -225,6 +229,10 @@ struct SheetState : FormatState {
     std::vector<RawRecord> columns;
     std::string window2;                  // WINDOW2 data ("" when absent)
     std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
+    // After the view, in file order: merged cells, hyperlinks with their
+    // tooltips, the tab colour. Like the row records they stay where they
+    // stand whatever the cells do.
+    std::vector<RawRecord> after_view;
     // The ROW records (16 bytes) of rows with a height, visibility, outline
     // level or format of their own, by 0-based row. A row keeps them where it
     // stands, whatever cells a sort or a clear moves there.

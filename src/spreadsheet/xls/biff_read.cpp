@@ -539,6 +539,12 @@ private:
                 case rt::kSelection:
                     state->view.push_back({r.type, std::string(d)});
                     break;
+                case rt::kMergedCells:
+                case rt::kHLink:
+                case rt::kHLinkTooltip:
+                case rt::kSheetExt:
+                    keep_parts(state->after_view, r);
+                    break;
                 default:
                     if (is_sheet_setting(r.type)) state->columns.push_back({r.type, std::string(d)});
                     break;

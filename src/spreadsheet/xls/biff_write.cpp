@@ -639,8 +639,10 @@ private:
         if (index == active_) grbit |= 0x0600;
         set16(w2, 0, grbit);
         record(out, rt::kWindow2, w2);
-        if (st)
+        if (st) {
             for (const auto& r : st->view) record(out, r.type, r.data);
+            for (const auto& r : st->after_view) record(out, r.type, r.data);
+        }
         record(out, rt::kEof, {});
         return out;
     }
