@@ -51,6 +51,7 @@ def xls_view(path):
     for s in book.sheets():
         extras = {("merged",) + tuple(m): True for m in s.merged_cells}
         extras.update({("link", h.frowx, h.fcolx): (h.type, h.url_or_path, h.textmark) for h in s.hyperlink_list})
+        extras.update({("note",) + at: n.text for at, n in s.cell_note_map.items()})
         if extras:
             out["extras " + s.name] = extras
         cells = {}

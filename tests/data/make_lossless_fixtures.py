@@ -20,8 +20,8 @@ defined names), two sheet names that look alike in that code page
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
                   sheet names, a date.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
-                  plus formulas, merged cells and a hyperlink: Unicode
-                  defined names, formula results.
+                  plus formulas, merged cells, a hyperlink, a comment and a
+                  chart: Unicode defined names, formula results, drawings.
 
 Needs Debian's python3-openpyxl, python3-xlwt and soffice on PATH; run it with
 /usr/bin/python3. Commit the files it makes.
@@ -76,6 +76,12 @@ def make_openpyxl(path, with_formulas=False):
         cyr.merge_cells("C1:D2")
         cyr["E1"] = "ссылка"
         cyr["E1"].hyperlink = "https://example.org/archive"
+        from openpyxl.chart import BarChart, Reference
+        from openpyxl.comments import Comment
+        cyr["A1"].comment = Comment("Заметка редактора", "Редактор")
+        chart = BarChart()
+        chart.add_data(Reference(ws, min_col=1, min_row=7, max_row=7))
+        cyr.add_chart(chart, "G2")
     names = [("Имя", "'Blätt1'!$A$1"), ("Näme", "'Blätt1'!$A$2"), ("Nàme", "'Café'!$A$1"),
              ("Имя2", "'Синонимы'!$A$1:$B$1")]
     for name, ref in names:

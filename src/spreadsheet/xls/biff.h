@@ -66,6 +66,11 @@ constexpr std::uint16_t kPane = 0x0041;
 constexpr std::uint16_t kScl = 0x00A0;
 constexpr std::uint16_t kSelection = 0x001D;
 constexpr std::uint16_t kMergedCells = 0x00E5;
+constexpr std::uint16_t kMsoDrawingGroup = 0x00EB;
+constexpr std::uint16_t kMsoDrawing = 0x00EC;
+constexpr std::uint16_t kObj = 0x005D;
+constexpr std::uint16_t kTxo = 0x01B6;
+constexpr std::uint16_t kNote = 0x001C;
 constexpr std::uint16_t kHLink = 0x01B8;
 constexpr std::uint16_t kHLinkTooltip = 0x0800;
 constexpr std::uint16_t kSheetExt = 0x0862;
@@ -203,6 +208,9 @@ struct BookState : FormatState {
     // The references to other workbooks and add-ins: each SUPBOOK other than
     // the workbook's own with the EXTERNNAME, XCT and CRN records after it.
     std::vector<std::vector<RawRecord>> external_books;
+    // The drawings' common part (MSODRAWINGGROUP), which the sheets' drawing
+    // records point into.
+    std::vector<RawRecord> drawing_group;
     // NAME records in file order: upper-cased "sheet!name" (UTF-8 sheet), or
     // "\x01sheet!name" in UTF-8 for a name beyond Windows-1251.
     std::vector<std::string> name_keys;
@@ -228,6 +236,11 @@ struct SheetState : FormatState {
     // STANDARDWIDTH and the autofilter (FILTERMODE, AUTOFILTERINFO, AUTOFILTER).
     std::vector<RawRecord> columns;
     std::string window2;                  // WINDOW2 data ("" when absent)
+    // The drawing layer after the cells, in file order: shapes (MSODRAWING,
+    // OBJ), their texts (TXO), comments (NOTE) and embedded charts (their
+    // whole BOF..EOF substreams). Like the row records they stay where they
+    // stand whatever the cells do.
+    std::vector<RawRecord> drawing;
     std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
     // After the view, in file order: merged cells, hyperlinks with their
     // tooltips, the tab colour. Like the row records they stay where they

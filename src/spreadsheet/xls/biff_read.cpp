@@ -344,6 +344,9 @@ private:
                 case rt::kName:
                     names_.push_back(r);
                     break;
+                case rt::kMsoDrawingGroup:
+                    keep_parts(state_->drawing_group, r);
+                    break;
                 case rt::kSst:
                     if (have_sst) fail("две таблицы общих строк");
                     have_sst = true;
@@ -435,7 +438,10 @@ private:
             pos = r.next;
             const SheetNesting::Step step = nesting.step(r.type, r.data());
             if (step == SheetNesting::Step::End) break;
-            if (step == SheetNesting::Step::Skip) continue;
+            if (step == SheetNesting::Step::Skip) {
+                keep_parts(state->drawing, r);  // an embedded chart
+                continue;
+            }
             Cursor c(r);
             const std::string_view d = r.data();
             switch (r.type) {
@@ -538,6 +544,12 @@ private:
                 case rt::kScl:
                 case rt::kSelection:
                     state->view.push_back({r.type, std::string(d)});
+                    break;
+                case rt::kMsoDrawing:
+                case rt::kObj:
+                case rt::kTxo:
+                case rt::kNote:
+                    keep_parts(state->drawing, r);
                     break;
                 case rt::kMergedCells:
                 case rt::kHLink:

@@ -281,6 +281,8 @@ public:
             record(g, rt::kBoundSheet, d);
         }
         write_names(g);
+        if (state_)
+            for (const RawRecord& r : state_->drawing_group) record(g, r.type, r.data);
         sst_.write(g);
         record(g, rt::kEof, {});
 
@@ -638,6 +640,8 @@ private:
         std::uint16_t grbit = get16(w2, 0) & static_cast<std::uint16_t>(~0x0600);
         if (index == active_) grbit |= 0x0600;
         set16(w2, 0, grbit);
+        if (st)
+            for (const auto& r : st->drawing) record(out, r.type, r.data);
         record(out, rt::kWindow2, w2);
         if (st) {
             for (const auto& r : st->view) record(out, r.type, r.data);
