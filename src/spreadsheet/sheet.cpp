@@ -69,8 +69,9 @@ ExactText ExactText::from_utf16(std::u16string_view utf16) {
 std::string ExactText::utf8() const { return exact ? *exact : cp1251::to_utf8(view); }
 
 Cell ExactText::cell(std::uint32_t style) const {
+    if (!shared_.is_text() || shared_.text_value() != view) shared_ = wb::Value::text(view);
     Cell c;
-    c.value = wb::Value::text(view);
+    c.value = shared_;
     c.style = style;
     c.exact = exact;
     return c;
@@ -215,6 +216,7 @@ const Cell* Sheet::cell(int row, int col) const {
 void Sheet::set_cell(int row, int col, Cell c) {
     if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
         throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " + std::to_string(col));
+    changed();
     if (row > static_cast<int>(rows_.size())) {
         if (!c.holds_value() && c.style == 0) return;
         rows_.resize(static_cast<std::size_t>(row));
@@ -315,6 +317,7 @@ void Sheet::write(int row, int col, const wb::Block& block) {
 
 void Sheet::clear() {
     rows_.clear();
+    changed();
     touch();
 }
 
@@ -376,11 +379,17 @@ int compare_keys(const Key& a, const Key& b, const std::uint32_t* ra, const std:
 }  // namespace
 
 void Sheet::sort(const wb::SortSpec& spec) {
+    if (sorted_by_ && sorted_by_->key1 == spec.key1 && sorted_by_->key2 == spec.key2 &&
+        sorted_by_->key3 == spec.key3 && sorted_by_->header == spec.header) {
+        touch();
+        return;
+    }
     const int keys[3] = {spec.key1, spec.key2, spec.key3};
     const std::size_t first = spec.header ? 1 : 0;
     const wb::Range used = used_range();
     const std::size_t last = std::min(rows_.size(), static_cast<std::size_t>(used.last_row));
     if (last <= first + 1) {
+        sorted_by_ = spec;
         touch();
         return;
     }
@@ -421,6 +430,7 @@ void Sheet::sort(const wb::SortSpec& spec) {
     bool in_order = true;
     for (std::size_t i = 1; i < items.size() && in_order; ++i) in_order = compare_items(items[i - 1], items[i]) <= 0;
     if (in_order) {
+        sorted_by_ = spec;
         touch();
         return;
     }
@@ -450,6 +460,7 @@ void Sheet::sort(const wb::SortSpec& spec) {
     sorted.reserve(items.size());
     for (const auto& it : items) sorted.push_back(std::move(rows_[it.row]));
     for (std::size_t i = 0; i < sorted.size(); ++i) rows_[first + i] = std::move(sorted[i]);
+    sorted_by_ = spec;
     touch();
 }
 
