@@ -188,9 +188,24 @@ Cell Cell::error(std::uint8_t biff_code, std::uint32_t style) {
     return c;
 }
 
-Cell Cell::text(std::string_view utf8, std::uint32_t style) { return ExactText::from_utf8(utf8).cell(style); }
+namespace {
 
-Cell Cell::text(std::u16string_view utf16, std::uint32_t style) { return ExactText::from_utf16(utf16).cell(style); }
+// A cell of its own text: the view moves into the value.
+Cell own_text_cell(ExactText t, std::uint32_t style) {
+    Cell c;
+    c.value = wb::Value::text(std::move(t.view));
+    c.style = style;
+    c.exact = std::move(t.exact);
+    return c;
+}
+
+}  // namespace
+
+Cell Cell::text(std::string_view utf8, std::uint32_t style) { return own_text_cell(ExactText::from_utf8(utf8), style); }
+
+Cell Cell::text(std::u16string_view utf16, std::uint32_t style) {
+    return own_text_cell(ExactText::from_utf16(utf16), style);
+}
 
 Cell Cell::iso_date(std::string_view utf8, std::uint32_t style) {
     Cell c = text(utf8, style);
@@ -222,15 +237,18 @@ void Sheet::set_cell(int row, int col, Cell c) {
         rows_.resize(static_cast<std::size_t>(row));
     }
     auto& r = rows_[static_cast<std::size_t>(row - 1)];
-    if (col > static_cast<int>(r.size())) {
-        if (!c.holds_value() && c.style == 0) return;
-        // A new row is usually as wide as the one above it (rows are filled
-        // left to right): room for that many cells at once, not one by one.
-        if (r.capacity() == 0 && row > 1)
-            r.reserve(std::max(static_cast<std::size_t>(col), rows_[static_cast<std::size_t>(row - 2)].size()));
-        r.resize(static_cast<std::size_t>(col));
+    const auto at = static_cast<std::size_t>(col - 1);
+    if (at < r.size()) {
+        r[at] = std::move(c);
+        return;
     }
-    r[static_cast<std::size_t>(col - 1)] = std::move(c);
+    if (!c.holds_value() && c.style == 0) return;
+    // A new row is usually as wide as the one above it (rows are filled
+    // left to right): room for that many cells at once, not one by one.
+    if (r.capacity() == 0 && row > 1)
+        r.reserve(std::max(static_cast<std::size_t>(col), rows_[static_cast<std::size_t>(row - 2)].size()));
+    if (at > r.size()) r.resize(at);
+    r.push_back(std::move(c));
 }
 
 void Sheet::set_value(int row, int col, wb::Value value) {
