@@ -382,15 +382,11 @@ Key key_of(const Cell* cell) {
     return k;
 }
 
-// Texts compare by the collation ranks of their texts when these were made
-// (ra, rb: equal ranks for texts that collate equal), else by collate_compare.
-int compare_keys(const Key& a, const Key& b, const std::uint32_t* ra, const std::uint32_t* rb) {
+// Texts compare by collation.
+int compare_keys(const Key& a, const Key& b) {
     if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
     if (a.cls == 0) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    if (a.cls == 1) {
-        if (ra) return *ra < *rb ? -1 : (*ra > *rb ? 1 : 0);
-        return collate_compare(*a.text, *b.text);
-    }
+    if (a.cls == 1) return collate_compare(*a.text, *b.text);
     return 0;
 }
 
@@ -423,22 +419,10 @@ void Sheet::sort(const wb::SortSpec& spec) {
             if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
         items.push_back(std::move(it));
     }
-    // The collation ranks of the text cells, made only when the rows must
-    // move: one collation key for each distinct text (a sheet repeats its
-    // authors, rubrics and years many times), the keys sorted once, and each
-    // cell then compares by the rank of its text's key, a number.
-    // rank_of[item * 3 + i] is that rank.
-    std::vector<std::uint32_t> rank_of;
     auto compare_items = [&](const Item& a, const Item& b) {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] <= 0) continue;
-            const std::uint32_t* ra = nullptr;
-            const std::uint32_t* rb = nullptr;
-            if (!rank_of.empty()) {
-                ra = &rank_of[(a.row - first) * 3 + static_cast<std::size_t>(i)];
-                rb = &rank_of[(b.row - first) * 3 + static_cast<std::size_t>(i)];
-            }
-            const int c = compare_keys(a.k[i], b.k[i], ra, rb);
+            const int c = compare_keys(a.k[i], b.k[i]);
             if (c != 0) return c;
         }
         return 0;
@@ -452,6 +436,10 @@ void Sheet::sort(const wb::SortSpec& spec) {
         touch();
         return;
     }
+    // The collation ranks of the text cells, made only when the rows must
+    // move: one collation key for each distinct text (a sheet repeats its
+    // authors, rubrics and years many times), the keys sorted once, and each
+    // cell then compares by the rank of its text's key, a number.
     std::vector<std::string> collation;  // the key of each distinct text
     std::vector<std::uint32_t> text_of(items.size() * 3, 0);
     std::unordered_map<std::string_view, std::uint32_t> made;
@@ -469,14 +457,35 @@ void Sheet::sort(const wb::SortSpec& spec) {
     std::vector<std::uint32_t> rank(collation.size(), 0);
     for (std::size_t k = 1; k < order.size(); ++k)
         rank[order[k]] = rank[order[k - 1]] + (collation[order[k]] != collation[order[k - 1]] ? 1 : 0);
-    rank_of.assign(items.size() * 3, 0);
-    for (std::size_t j = 0; j < items.size(); ++j)
-        for (int i = 0; i < 3; ++i)
-            if (items[j].k[i].cls == 1) rank_of[j * 3 + static_cast<std::size_t>(i)] = rank[text_of[j * 3 + static_cast<std::size_t>(i)]];
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return compare_items(a, b) < 0; });
+    // Each row's keys as (class, number) pairs, a text's number its rank and
+    // an unused key an empty one: the sort then compares plain numbers.
+    struct Order {
+        std::uint32_t row;
+        std::uint8_t cls[3];
+        double v[3];
+    };
+    std::vector<Order> orders(items.size());
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        Order& o = orders[j];
+        o.row = static_cast<std::uint32_t>(items[j].row);
+        for (int i = 0; i < 3; ++i) {
+            const Key& k = items[j].k[i];
+            const bool used = keys[i] > 0;
+            o.cls[i] = static_cast<std::uint8_t>(used ? k.cls : 2);
+            o.v[i] = !used ? 0 : k.cls == 1 ? rank[text_of[j * 3 + static_cast<std::size_t>(i)]] : k.cls == 0 ? k.number : 0;
+        }
+    }
+    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (a.cls[i] != b.cls[i]) return a.cls[i] < b.cls[i];
+            if (a.v[i] < b.v[i]) return true;
+            if (a.v[i] > b.v[i]) return false;
+        }
+        return false;
+    });
     std::vector<std::vector<Cell>> sorted;
-    sorted.reserve(items.size());
-    for (const auto& it : items) sorted.push_back(std::move(rows_[it.row]));
+    sorted.reserve(orders.size());
+    for (const Order& o : orders) sorted.push_back(std::move(rows_[o.row]));
     for (std::size_t i = 0; i < sorted.size(); ++i) rows_[first + i] = std::move(sorted[i]);
     sorted_by_ = spec;
     touch();
