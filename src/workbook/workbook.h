@@ -50,16 +50,21 @@ public:
         o.payload_.number = 0;
     }
     Value& operator=(const Value& o) {
-        if (this != &o) {
-            Value copy(o);
-            swap(copy);
-        }
+        // The count goes up before the old text lets go: assigning a value
+        // to itself keeps its text.
+        if (o.kind_ == Kind::Text) o.payload_.text->refs.fetch_add(1, std::memory_order_relaxed);
+        release();
+        kind_ = o.kind_;
+        payload_ = o.payload_;
         return *this;
     }
     Value& operator=(Value&& o) noexcept {
         if (this != &o) {
-            Value moved(std::move(o));
-            swap(moved);
+            release();
+            kind_ = o.kind_;
+            payload_ = o.payload_;
+            o.kind_ = Kind::Empty;
+            o.payload_.number = 0;
         }
         return *this;
     }
@@ -104,10 +109,6 @@ private:
         const std::string text;
     };
     static const std::string& empty_text();
-    void swap(Value& o) noexcept {
-        std::swap(kind_, o.kind_);
-        std::swap(payload_, o.payload_);
-    }
     void release() noexcept {
         if (kind_ == Kind::Text && payload_.text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete payload_.text;
     }
