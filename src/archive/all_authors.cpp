@@ -32,38 +32,21 @@ struct Tables {
 Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
     t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    archive::on_sheet("Авторы", [&] {
-        t.authors = archive::load_table<index_element>(ui, *sheets[1], "Загрузка листа \"Авторы\"...",
-                                                       [](const wb::Block& b, int r, index_element& e) {
-                                                           e.author = b.text(r, 1);
-                                                           e.content_row = int_cell(b, r, 2);
-                                                       });
-    });
-    archive::on_sheet("Авторы (свод)", [&] {
-        t.summary = archive::load_table<authors_element>(ui, *sheets[2], "Загрузка листа \"Авторы (свод)\"...",
-                                                         [](const wb::Block& b, int r, authors_element& e) {
-                                                             e.author = b.text(r, 1);
-                                                             e.first_row = int_cell(b, r, 2);
-                                                             e.row_count = int_cell(b, r, 3);
-                                                             e.triplet = b.text(r, 4);
-                                                             e.surname = b.text(r, 5);
-                                                         });
-    });
-    archive::on_sheet("Триплеты", [&] {
-        t.triplets = archive::load_table<triplets_element>(
-            ui, *sheets[3], "Загрузка листа \"Триплеты\"...", [](const wb::Block& b, int r, triplets_element& e) {
-                e.triplet = b.text(r, 1);
-                e.first_row = int_cell(b, r, 2);
-                e.row_count = int_cell(b, r, 3);
-                e.letter = b.text(r, 4);
-                if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
-                const unsigned char code = static_cast<unsigned char>(e.letter[0]);
-                // Latin letters, digits, "Ё", small letters and the like all go
-                // under "Ъ".
-                if (code < kFirstLetter || code > kLastLetter)
-                    e.letter = std::string(1, static_cast<char>(kOtherLetter));
-            });
-    });
+    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors, &index_element::author);
+    t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kAuthorsSummary, &authors_element::author,
+                                            [](const wb::Block& b, int r, authors_element& e) {
+                                                e.triplet = b.text(r, 4);
+                                                e.surname = b.text(r, 5);
+                                            });
+    t.triplets = archive::load_summary_sheet(
+        ui, *sheets[3], layout::kTriplets, &triplets_element::triplet, [](const wb::Block& b, int r, triplets_element& e) {
+            e.letter = b.text(r, 4);
+            if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
+            const unsigned char code = static_cast<unsigned char>(e.letter[0]);
+            // Latin letters, digits, "Ё", small letters and the like all go
+            // under "Ъ".
+            if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
+        });
     return t;
 }
 

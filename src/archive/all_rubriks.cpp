@@ -274,24 +274,13 @@ void Page::write_entries() {
 Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
     Tables t;
     t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    archive::on_sheet("Рубрики", [&] {
-        t.rubriks = archive::load_table<rubr_index_element>(ui, *sheets[1], "Загрузка листа \"Рубрики\"...",
-                                                            [](const wb::Block& b, int r, rubr_index_element& e) {
-                                                                e.rubric = b.text(r, 1);
-                                                                e.content_row = int_cell(b, r, 2);
-                                                            });
-    });
-    archive::on_sheet("Рубрики (свод)", [&] {
-        t.summary = archive::load_table<rubriks_element>(ui, *sheets[2], "Загрузка листа \"Рубрики (свод)\"...",
-                                                         [](const wb::Block& b, int r, rubriks_element& e) {
-                                                             e.rubric = b.text(r, 1);
-                                                             e.first_row = int_cell(b, r, 2);
-                                                             e.row_count = int_cell(b, r, 3);
-                                                             e.rubric_type = int_cell(b, r, 4);
-                                                             e.group = int_cell(b, r, 5);
-                                                             e.sheet_row = r;
-                                                         });
-    });
+    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks, &rubr_index_element::rubric);
+    t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kRubriksSummary, &rubriks_element::rubric,
+                                            [](const wb::Block& b, int r, rubriks_element& e) {
+                                                e.rubric_type = int_cell(b, r, 4);
+                                                e.group = int_cell(b, r, 5);
+                                                e.sheet_row = r;
+                                            });
     return t;
 }
 

@@ -53,6 +53,50 @@ std::vector<T> load_table(Ui& ui, wb::Worksheet& sheet, const char* status, Fill
     return table;
 }
 
+// Runs the loading of one sheet, naming the sheet in a DataError it raises.
+template <class Load>
+void on_sheet(const char* sheet_name, Load load) {
+    try {
+        load();
+    } catch (const DataError& e) {
+        throw DataError(std::string("лист \"") + sheet_name + "\", " + e.what());
+    }
+}
+
+// Loads a sheet of the index ("Авторы", "Рубрики"): column A the name, column
+// B its row of "Содержание".
+template <class T>
+std::vector<T> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name) {
+    std::vector<T> table;
+    on_sheet(sheet_name, [&] {
+        const std::string status = std::string("Загрузка листа \"") + sheet_name + "\"...";
+        table = load_table<T>(ui, sheet, status.c_str(), [&](const wb::Block& b, int r, T& e) {
+            e.*name = b.text(r, 1);
+            e.content_row = int_cell(b, r, 2);
+        });
+    });
+    return table;
+}
+
+// Loads a summary sheet ("Авторы (свод)", "Рубрики (свод)", "Триплеты"):
+// column A the name, B its first row, C its row count; `more` reads the
+// columns after them.
+template <class T, class More>
+std::vector<T> load_summary_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name,
+                                  More more) {
+    std::vector<T> table;
+    on_sheet(sheet_name, [&] {
+        const std::string status = std::string("Загрузка листа \"") + sheet_name + "\"...";
+        table = load_table<T>(ui, sheet, status.c_str(), [&](const wb::Block& b, int r, T& e) {
+            e.*name = b.text(r, 1);
+            e.first_row = int_cell(b, r, 2);
+            e.row_count = int_cell(b, r, 3);
+            more(b, r, e);
+        });
+    });
+    return table;
+}
+
 // Writes the page `file` of the application folder built from the named
 // sheets of the contents workbook, in the order given. The page is created
 // empty before the work, so that a run that fails leaves it empty rather than
@@ -126,19 +170,5 @@ std::string article_line(const TMyContent& row);
 std::string folder_text(const Session& session);
 // A Windows-1251 path text as a path of the file system.
 std::filesystem::path native_path(std::string_view cp1251_text);
-
-}  // namespace ogl::archive
-
-namespace ogl::archive {
-
-// Runs the loading of one sheet, naming the sheet in a DataError it raises.
-template <class Load>
-void on_sheet(const char* sheet_name, Load load) {
-    try {
-        load();
-    } catch (const DataError& e) {
-        throw DataError(std::string("лист \"") + sheet_name + "\", " + e.what());
-    }
-}
 
 }  // namespace ogl::archive

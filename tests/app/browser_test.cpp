@@ -5,7 +5,6 @@
 // style sheet applies. Skipped when Chromium is not installed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "common/lines.h"
 #include "run_cli.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -94,8 +94,7 @@ protected:
         chromium_ = find_chromium();
         if (chromium_.empty())
             GTEST_SKIP() << "Chromium is not installed (apt-get install chromium): the pages are not opened in a browser";
-        folder_ = fs::temp_directory_path() / ("ogl-browser-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
+        folder_ = scratch_.path() / "archive";
         fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder_, fs::copy_options::recursive);
         std::vector<std::string> collect = {"--folder", folder_.string(), "--quiet", "collect", "--interpolate"};
         for (const auto& e : fs::directory_iterator(folder_ / "issues")) collect.push_back(e.path().string());
@@ -103,10 +102,6 @@ protected:
         ASSERT_EQ(test::run_cli({"--folder", folder_.string(), "--quiet", "index"}).status, 0);
         ASSERT_EQ(test::run_cli({"--folder", folder_.string(), "--quiet", "build"}).status, 0);
     }
-    void TearDown() override {
-        if (!folder_.empty()) fs::remove_all(folder_);
-    }
-
     PageCheck open(const std::string& page) {
         const fs::path copy = folder_ / ("check-" + page);
         write_file_atomic(copy, read_file(folder_ / page) + kCheckScript);
@@ -118,6 +113,7 @@ protected:
     }
 
     std::string chromium_;
+    test::TempFolder scratch_;
     fs::path folder_;
 };
 

@@ -2,12 +2,12 @@
 // on it and the texts name it; with both files there content.xls is used and
 // the command line says so once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "common/lines.h"
 #include "run_cli.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -18,13 +18,11 @@ using test::utf8;
 
 class ContentsAsXlsx : public ::testing::Test {
 protected:
-    ContentsAsXlsx() : folder(fs::temp_directory_path() / ("ogl-xlsx-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder);
+    ContentsAsXlsx() : folder(scratch.path() / "archive") {
         fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder, fs::copy_options::recursive);
         fs::remove(folder / "content.xls");
         fs::copy_file(fs::path(OGL_TEST_DATA) / "xlsx/archive_content.xlsx", folder / "content.xlsx");
     }
-    ~ContentsAsXlsx() override { fs::remove_all(folder); }
 
     test::CliResult collect() const {
         std::vector<std::string> args = {"--folder", folder.string(), "collect", "--interpolate"};
@@ -32,6 +30,7 @@ protected:
         return run_cli(args);
     }
 
+    test::TempFolder scratch;
     fs::path folder;
 };
 

@@ -4,12 +4,12 @@
 // Also an Excel 5.0/95 issue workbook, collected like any other.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include "collect/collect_data.h"
 #include "collect_fixture.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 using test::Rows;
 
 fs::path fixture(const std::string& name) { return fs::path(OGL_TEST_DATA) / name; }
-
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("ogl-collect-reports-" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(dir); }
-    ~Scratch() { fs::remove_all(dir); }
-};
 
 // Collects the files into a contents workbook of the format; returns the
 // error log as saved and the rows of "Содержание".
@@ -47,9 +41,9 @@ Collected collect(const std::vector<fs::path>& files, bool interpolation, sheet:
 }
 
 TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
-    Scratch scratch;
+    test::TempFolder scratch;
     const std::string long_title(40000, 'Ж');
-    const fs::path long_book = scratch.dir / "long.xlsx";
+    const fs::path long_book = scratch.path() / "long.xlsx";
     test::make_issue_book({{"Наука", "Иванов", long_title, "3", "", "07", "1996", "Петрова"},
                            {"Наука", "Петров", "Коротко", "4", "", "07", "1996", std::string(32768, 'x')}})
         ->save_as(long_book, sheet::FileFormat::Xlsx);
@@ -88,7 +82,7 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Collected got = collect({c.file}, c.interpolation, c.contents_format, scratch.dir);
+        const Collected got = collect({c.file}, c.interpolation, c.contents_format, scratch.path());
         EXPECT_EQ(got.log, c.log);
         if (c.longest == 0) continue;
         std::size_t longest = 0;
@@ -100,10 +94,10 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
 
 // An issue workbook saved by Excel 95 collects like any other.
 TEST(CollectReports, ExcelNinetyFiveIssueWorkbook) {
-    Scratch scratch;
-    const fs::path biff5 = scratch.dir / "1996_04.xls";
+    test::TempFolder scratch;
+    const fs::path biff5 = scratch.path() / "1996_04.xls";
     fs::copy_file(fixture("xls/biff5_issue.xls"), biff5);
-    const Collected got = collect({biff5}, false, sheet::FileFormat::Xls, scratch.dir);
+    const Collected got = collect({biff5}, false, sheet::FileFormat::Xls, scratch.path());
     EXPECT_EQ(got.log, "");
     EXPECT_EQ(got.contents, (Rows{test::kHeader,
                                   {"Слово редактора", "Иванов И. И.", "Весна", "3", "", "04", "1996", "Петров"},

@@ -25,7 +25,13 @@ def xlsx_view(path):
                 if c.value is None:
                     continue
                 f = fws[c.coordinate].value
-                cells[c.coordinate] = (c.data_type, repr(c.value), f if isinstance(f, str) and f.startswith("=") else None)
+                value = c.value
+                # A number is a double whichever way the file spells it
+                # ("110" or "110.0"; openpyxl makes an int of the one, a
+                # float of the other).
+                if c.data_type == "n" and isinstance(value, int) and not isinstance(value, bool):
+                    value = float(value)
+                cells[c.coordinate] = (c.data_type, repr(value), f if isinstance(f, str) and f.startswith("=") else None)
         out["sheet " + ws.title] = cells
     dn = values.defined_names
     items = dn.items() if hasattr(dn, "items") else [(d.name, d) for d in dn.definedName]
@@ -38,8 +44,15 @@ def xls_view(path):
     import xlrd
 
     out = {}
-    book = xlrd.open_workbook(path)
+    try:  # merged cells come with the formatting
+        book = xlrd.open_workbook(path, formatting_info=True)
+    except Exception:
+        book = xlrd.open_workbook(path)
     for s in book.sheets():
+        extras = {("merged",) + tuple(m): True for m in s.merged_cells}
+        extras.update({("link", h.frowx, h.fcolx): (h.type, h.url_or_path, h.textmark) for h in s.hyperlink_list})
+        if extras:
+            out["extras " + s.name] = extras
         cells = {}
         for r in range(s.nrows):
             for c in range(s.ncols):

@@ -20,8 +20,12 @@ def rec(rtype, data=b""):
     return struct.pack("<HH", rtype, len(data)) + data
 
 
+# Python's names of the code pages beyond its "cpN" ones.
+CODECS = {10029: "mac-latin2"}
+
+
 def b8(text):
-    return text.encode("cp%d" % CODEPAGE)
+    return text.encode(CODECS.get(CODEPAGE, "cp%d" % CODEPAGE))
 
 
 def bof(dt):
@@ -283,11 +287,17 @@ def western_book():
     return compound_file(workbook_stream([("Blätt", sheet_stream(cells, 2, 2, selected=True))]))
 
 
+def mac_book():
+    """A Macintosh Central European workbook (CODEPAGE 10029)."""
+    cells = [label(0, 0, "Łódź"), rk(1, 0, 2)]
+    return compound_file(workbook_stream([("Ärkusz1", sheet_stream(cells, 2, 1, selected=True))]))
+
+
 def main():
     global CODEPAGE
     out = sys.argv[1]
     for name, codepage, make in (("biff5_values.xls", 1251, values_book), ("biff5_issue.xls", 1251, issue_book),
-                                 ("biff5_cp1252.xls", 1252, western_book)):
+                                 ("biff5_cp1252.xls", 1252, western_book), ("biff5_mac.xls", 10029, mac_book)):
         CODEPAGE = codepage
         with open(os.path.join(out, name), "wb") as f:
             f.write(make())

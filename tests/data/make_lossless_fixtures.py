@@ -10,12 +10,18 @@ defined names), two sheet names that look alike in that code page
                   cell (t="d"), a date with a number format, Unicode names.
   handmade.xlsx   written here part by part: formula results of every kind
                   (a blank and an empty text among them), rich text, a macro
-                  sheet whose cells point into the shared-string table, and a
-                  worksheet part stored in UTF-16.
+                  sheet whose cells point into the shared-string table, a
+                  worksheet part stored in UTF-16, an empty text outside a
+                  formula, an array formula whose second cell holds an empty
+                  formula element, and a defined name with relative parts.
+  external.xls    written here record by record: defined names pointing into
+                  another workbook (an external SUPBOOK with its sheet) beside
+                  one of the workbook's own.
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
                   sheet names, a date.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
-                  plus formulas: Unicode defined names, formula results.
+                  plus formulas, merged cells and a hyperlink: Unicode
+                  defined names, formula results.
 
 Needs Debian's python3-openpyxl, python3-xlwt and soffice on PATH; run it with
 /usr/bin/python3. Commit the files it makes.
@@ -66,6 +72,10 @@ def make_openpyxl(path, with_formulas=False):
     cyr = wb.create_sheet("Синонимы")
     cyr["A1"] = CAFE
     cyr["B1"] = "ещё"
+    if with_formulas:
+        cyr.merge_cells("C1:D2")
+        cyr["E1"] = "ссылка"
+        cyr["E1"].hyperlink = "https://example.org/archive"
     names = [("Имя", "'Blätt1'!$A$1"), ("Näme", "'Blätt1'!$A$2"), ("Nàme", "'Café'!$A$1"),
              ("Имя2", "'Синонимы'!$A$1:$B$1")]
     for name, ref in names:
@@ -85,6 +95,8 @@ HANDMADE_SHEET = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <row r="4"><c r="A4" t="e"><v>#REF!</v></c><c r="B4" t="b"><f>A3</f><v>1</v></c></row>
 <row r="5"><c r="A5" t="d"><v>2001-02-03T00:00:00</v></c><c r="B5" t="e"><f>NA()</f><v>#N/A</v></c></row>
 <row r="6"><c r="A6" t="s"><v>2</v></c><c r="B6"><f>1+1</f><v>2</v></c></row>
+<row r="7"><c r="A7" t="str"><v></v></c><c r="B7"><v>100000</v></c><c r="C7"><v>2.5E-3</v></c></row>
+<row r="8"><c r="A8"><f t="array" ref="A8:B8">ROW(A1:B1)</f><v>1</v></c><c r="B8"><f/><v>1</v></c></row>
 </sheetData></worksheet>"""
 
 UTF16_SHEET = """<?xml version="1.0" encoding="UTF-16" standalone="yes"?>
@@ -111,7 +123,8 @@ WORKBOOK = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>
 <sheet name="Формулы" sheetId="1" r:id="rId1"/><sheet name="Ωmega" sheetId="2" r:id="rId2"/>
 <sheet name="Macro1" sheetId="3" r:id="rId3"/></sheets>
-<definedNames><definedName name="Результат">'Формулы'!$B$1</definedName></definedNames></workbook>"""
+<definedNames><definedName name="Результат">'Формулы'!$B$1</definedName>\
+<definedName name="Relative">'Формулы'!A$4:A$8</definedName></definedNames></workbook>"""
 
 WORKBOOK_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
@@ -162,6 +175,47 @@ def make_handmade(path):
             z.writestr(info, data)
 
 
+def make_external(path):
+    """A BIFF8 workbook whose names point into another workbook."""
+    import struct
+    import sys
+
+    sys.path.insert(0, HERE)
+    from make_biff5_fixtures import compound_file, rec
+
+    def ustr(text, count=2):
+        return struct.pack("<H" if count == 2 else "<B", len(text)) + b"\x01" + text.encode("utf-16-le")
+
+    def name(text, rgce):
+        return rec(0x0018, struct.pack("<HBBHHHBBBB", 0, 0, len(text), len(rgce), 0, 0, 0, 0, 0, 0)
+                   + b"\x01" + text.encode("utf-16-le") + rgce)
+
+    def area3d(ixti, r1, r2, c1, c2):
+        return struct.pack("<BHHHHH", 0x3B, ixti, r1, r2, c1, c2)
+
+    def bof(dt):
+        return rec(0x0809, struct.pack("<HHHHII", 0x0600, dt, 0x0DBB, 0x07CC, 0x41, 0x06))
+
+    head = bof(0x0005) + rec(0x0042, struct.pack("<H", 1200))
+    head += rec(0x0031, struct.pack("<HHHHHBBBB", 200, 0, 0x7FFF, 400, 0, 0, 0, 0, 0) + ustr("Arial", 1))
+    head += rec(0x00E0, struct.pack("<HHHBBBBIIH", 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0x20C0))  # the cells' format
+    bound_at = len(head) + 4
+    head += rec(0x0085, struct.pack("<IBB", 0, 0, 0) + ustr("Данные", 1))
+    head += rec(0x01AE, struct.pack("<HH", 1, 0x0401))  # this workbook
+    head += rec(0x01AE, struct.pack("<H", 1) + ustr("\x01other.xls") + ustr("Итоги"))  # another one
+    head += rec(0x0017, struct.pack("<H", 2) + struct.pack("<HHH", 0, 0, 0) + struct.pack("<HHH", 1, 0, 0))
+    head += name("Своё", area3d(0, 0, 1, 0, 0))
+    head += name("Чужое", area3d(1, 4, 9, 1, 2))
+    head += rec(0x000A)
+    sheet = bof(0x0010) + rec(0x0200, struct.pack("<IIHHH", 0, 2, 0, 1, 0))
+    sheet += rec(0x0203, struct.pack("<HHHd", 0, 0, 0, 1.5)) + rec(0x0203, struct.pack("<HHHd", 1, 0, 0, 2.5))
+    sheet += rec(0x000A)
+    stream = bytearray(head + sheet)
+    struct.pack_into("<I", stream, bound_at, len(head))
+    with open(path, "wb") as f:
+        f.write(compound_file(bytes(stream), "Workbook"))
+
+
 def make_xlwt(path):
     import xlwt
 
@@ -197,6 +251,7 @@ def main():
     make_openpyxl(os.path.join(OUT, "openpyxl.xlsx"))
     make_handmade(os.path.join(OUT, "handmade.xlsx"))
     make_xlwt(os.path.join(OUT, "xlwt.xls"))
+    make_external(os.path.join(OUT, "external.xls"))
     work = tempfile.mkdtemp()
     try:
         make_libreoffice(os.path.join(OUT, "libreoffice.xls"), work)

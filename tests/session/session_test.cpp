@@ -1,12 +1,12 @@
 #include "session/session.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "common/collate.h"
+#include "temp_folder.h"
 
 namespace ogl {
 namespace {
@@ -46,11 +46,9 @@ TEST(Session, ContentsWorkbookIsContentXlsElseContentXlsx) {
     };
     const Case cases[] = {{false, false, "content.xls"}, {true, false, "content.xls"},
                           {false, true, "content.xlsx"}, {true, true, "content.xls"}};
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ogl-session-" + std::to_string(::getpid()));
     for (const Case& c : cases) {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        const test::TempFolder scratch;
+        const std::filesystem::path& folder = scratch.path();
         if (c.xls) std::ofstream(folder / "content.xls") << "x";
         if (c.xlsx) std::ofstream(folder / "content.xlsx") << "x";
         NullUi ui;
@@ -59,7 +57,6 @@ TEST(Session, ContentsWorkbookIsContentXlsElseContentXlsx) {
         EXPECT_EQ(s.content_book_file(), folder / c.used) << c.xls << c.xlsx;
         EXPECT_EQ(s.content_book_name(), c.used);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

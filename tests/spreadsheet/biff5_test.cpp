@@ -114,12 +114,58 @@ TEST(Biff5, ReadsCellsSheetsAndNames) {
               "Выпуск =Данные!R1C1:R2C4\n");
 }
 
-// Texts in another code page (CODEPAGE 1252): converted, and what Windows-1251
-// lacks shows as "?" to the stages.
+// Texts in other code pages (the CODEPAGE record: Western 1252, Macintosh
+// Central European 10029) are converted; what Windows-1251 lacks shows as "?"
+// to the stages, and the engine keeps the exact texts, in the sheet name too,
+// through a save.
 TEST(Biff5, ReadsTextsOfTheWorkbooksCodePage) {
-    auto book = open_book(fixture("biff5_cp1252.xls"));
-    EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{"Bl?tt"}));
-    expect_cells(*book, {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}});
+    struct Case {
+        const char* file;
+        const char* sheet;        // as the stages see it
+        const char* sheet_utf8;   // as the file spells it
+        std::vector<Expect> cells;
+        std::vector<std::pair<std::pair<int, int>, const char*>> exact;  // (row, col) -> UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"biff5_cp1252.xls", "Bl?tt", "Bl\xC3\xA4tt",
+         {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}},
+         {{{1, 1}, "Caf\xC3\xA9 G\xC3\xB6the"}, {{1, 2}, "na\xC3\xAFve"}}},
+        {"biff5_mac.xls", "?rkusz1", "\xC3\x84rkusz1",
+         {{"?rkusz1", 1, 1, T("??d?")}, {"?rkusz1", 2, 1, N(2)}},
+         {{{1, 1}, "\xC5\x81\xC3\xB3" "d\xC5\xBA"}}},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder dir;
+        const fs::path saved = dir.path() / "saved.xls";
+        open_book(fixture(c.file))->save_as(saved, FileFormat::Xls);
+        for (const fs::path& path : {fixture(c.file), saved}) {
+            SCOPED_TRACE(path.filename().string() + " of " + c.file);
+            auto book = open_book(path);
+            EXPECT_EQ(book->sheet_names(), (std::vector<std::string>{c.sheet}));
+            expect_cells(*book, c.cells);
+            Sheet* sheet = book->find_sheet(c.sheet);
+            ASSERT_NE(sheet, nullptr);
+            EXPECT_EQ(sheet->utf8_name(), c.sheet_utf8);
+            for (const auto& [at, text] : c.exact) EXPECT_EQ(sheet->cell(at.first, at.second)->utf8_text(), text);
+        }
+    }
+}
+
+// Booleans and errors keep their type, not only what the stages see of them.
+TEST(Biff5, BooleansAndErrorsKeepTheirType) {
+    auto book = open_book(fixture("biff5_values.xls"));
+    Sheet* sheet = book->find_sheet("Данные");
+    ASSERT_NE(sheet, nullptr);
+    const struct {
+        int row, col;
+        CellType type;
+    } cases[] = {
+        {5, 4, CellType::Boolean}, {5, 5, CellType::Error}, {6, 1, CellType::Boolean},
+        {6, 2, CellType::Boolean}, {6, 3, CellType::Error}, {6, 4, CellType::Error},
+        {5, 2, CellType::Text},    {5, 1, CellType::Number},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sheet->cell(c.row, c.col)->type(), c.type) << "R" << c.row << "C" << c.col;
+    EXPECT_EQ(sheet->cell(6, 3)->error_code, 0x2A);
 }
 
 // LibreOffice reads the fixtures the same way: its own .xlsx copies of them
@@ -195,8 +241,8 @@ TEST(Biff5, SavesAsExcel97) {
               "2 1 1 'Иванов И.И.'\n2 2 1 '05'\n2 3 2 1995.0\n2 4 2 0.5\n"
               "3 1 1 'Ёжик — «ёлка» №5'\n3 2 2 1e+20\n3 3 2 -7.0\n3 4 2 12.34\n"
               "4 2 2 7.0\n4 3 2 -3.25\n4 4 2 100000.0\n"
-              "5 1 2 42.0\n5 2 1 'итог'\n5 3 2 7.0\n5 4 2 1.0\n5 5 1 '#DIV/0!'\n"
-              "6 1 2 1.0\n6 2 2 0.0\n6 3 1 '#N/A'\n6 4 1 '#DIV/0!'\n"
+              "5 1 2 42.0\n5 2 1 'итог'\n5 3 2 7.0\n5 4 4 1\n5 5 5 7\n"
+              "6 1 4 1\n6 2 4 0\n6 3 5 42\n6 4 5 7\n"
               "7 1 2 3.14159\n7 2 3 35000.0\n"
               "8 7 1 'далеко'\n"
               "[Second]\n"

@@ -48,7 +48,7 @@ std::string compare(const std::vector<std::pair<fs::path, fs::path>>& pairs, con
     return "status " + std::to_string(status) + ":\n" + read_file(log);
 }
 
-const char* const kFixtures[] = {"openpyxl.xlsx", "handmade.xlsx", "xlwt.xls", "libreoffice.xls"};
+const char* const kFixtures[] = {"openpyxl.xlsx", "handmade.xlsx", "xlwt.xls", "libreoffice.xls", "external.xls"};
 
 struct Change {
     const char* what;

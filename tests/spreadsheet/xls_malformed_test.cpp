@@ -7,9 +7,11 @@
 #include <filesystem>
 
 #include "common/lines.h"
+#include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
+#include "temp_folder.h"
 
 namespace ogl::sheet {
 namespace {
@@ -280,6 +282,33 @@ TEST(XlsMalformed, ContainerVariantsRead) {
     }
     EXPECT_EQ(xls::cfb::read(container(lo_stream, true, false)).workbook, lo_stream);
     EXPECT_EQ(xls::cfb::read(container(good_stream(), false, true)).workbook, good_stream());
+}
+
+// A file of no format the engine reads says which it is, or that it is none.
+TEST(XlsMalformed, FilesOfNoReadableFormatSaySo) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"Excel 4.0 worksheet", std::string("\x09\x04\x06\x00\x00\x00\x10\x00", 8) + std::string(64, '\0'),
+         "Excel 2.0-4.0"},
+        {"Excel 2.1 worksheet", std::string("\x09\x00\x04\x00\x02\x00\x10\x00", 8) + std::string(64, '\0'),
+         "Excel 2.0-4.0"},
+        {"a text", "Автор;Статья\r\n", "не является книгой Excel"},
+    };
+    test::TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = dir.path() / "книга.xls";
+        write_file_atomic(path, c.bytes);
+        try {
+            open_book(path);
+            ADD_FAILURE() << "opened";
+        } catch (const SheetError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ TEST(XlsWrite, RefusesWhatAnXlsFileCannotHold) {
         {"no sheets", [](Book&) {}},
         {"row past 65536", [](Book& b) { b.add_sheet("A").set_value(65537, 1, wb::Value::number(1)); }},
         {"column past 256", [](Book& b) { b.add_sheet("A").set_value(1, 257, wb::Value::text("x")); }},
-        {"long sheet name", [](Book& b) { b.add_sheet(std::string(32, 'a')); }},
+        {"sheet name longer than its record holds", [](Book& b) { b.add_sheet(std::string(256, 'a')); }},
         {"sheet name with /", [](Book& b) { b.add_sheet("a/b"); }},
         {"name past 256 columns",
          [](Book& b) {

@@ -391,6 +391,40 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
 // A sheet whose part cannot be found (no relationship, an empty one, one to
 // a part the package lacks) is left out; the other sheets are read, and a
 // save keeps the workbook's list of sheets as it was.
+// Packages other readers open although they stray from the standard open
+// here too, and their copies hold the same.
+TEST(XlsxRead, StrayPackagesOtherReadersOpen) {
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> parts;
+        const char* a1;  // what the stages see of A1
+    } cases[] = {
+        {"package relationships holding no element", {{"_rels/.rels", "<?xml version=\"1.0\"?>"}}, "a"},
+        {"shared strings of the beta format",
+         {{"xl/sharedStrings.xml",
+           "<sst xmlns=\"http://schemas.microsoft.com/office/excel/2006/2\"><sstItem><t>a</t></sstItem></sst>"}},
+         "a"},
+        {"an empty text outside a formula",
+         {{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"str\"><v></v></c>"
+                                                 "<c r=\"B1\"><v>1</v></c></row>")}},
+         ""},
+    };
+    TempFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = dir.path() / "stray.xlsx";
+        write_file_atomic(path, package(c.parts));
+        const fs::path copy = dir.path() / "copy.xlsx";
+        sheet::open_book(path)->save_as(copy, sheet::FileFormat::Xlsx);
+        for (const fs::path& file : {path, copy}) {
+            auto book = sheet::open_book(file);
+            const sheet::Cell* a1 = book->find_sheet("S")->cell(1, 1);
+            EXPECT_EQ(a1 ? a1->value.as_text() : "", c.a1) << file.filename();
+            EXPECT_EQ(a1 != nullptr && a1->holds_value(), *c.a1 != '\0') << file.filename();
+        }
+    }
+}
+
 TEST(XlsxRead, SheetsWithoutTheirPartAreLeftOut) {
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
     const std::string bytes = package({

@@ -31,6 +31,9 @@ constexpr std::uint16_t kPalette = 0x0092;
 constexpr std::uint16_t kBoundSheet = 0x0085;
 constexpr std::uint16_t kSupBook = 0x01AE;
 constexpr std::uint16_t kExternSheet = 0x0017;
+constexpr std::uint16_t kExternName = 0x0023;
+constexpr std::uint16_t kXct = 0x0059;
+constexpr std::uint16_t kCrn = 0x005A;
 constexpr std::uint16_t kName = 0x0018;
 constexpr std::uint16_t kSst = 0x00FC;
 constexpr std::uint16_t kExtSst = 0x00FF;
@@ -62,7 +65,19 @@ constexpr std::uint16_t kWindow2 = 0x023E;
 constexpr std::uint16_t kPane = 0x0041;
 constexpr std::uint16_t kScl = 0x00A0;
 constexpr std::uint16_t kSelection = 0x001D;
+constexpr std::uint16_t kMergedCells = 0x00E5;
+constexpr std::uint16_t kHLink = 0x01B8;
+constexpr std::uint16_t kHLinkTooltip = 0x0800;
+constexpr std::uint16_t kSheetExt = 0x0862;
 }  // namespace rt
+
+inline std::uint16_t le16(std::string_view b, std::size_t off) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
+                                      (static_cast<unsigned char>(b[off + 1]) << 8));
+}
+inline std::uint32_t le32(std::string_view b, std::size_t off) {
+    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
+}
 
 // The number of an RK value (RK, MULRK in every BIFF version): a 30-bit
 // integer or the top of a double, divided by 100 when bit 0 says so.
@@ -75,6 +90,75 @@ inline double rk_value(std::uint32_t rk) {
         std::memcpy(&v, &bits, 8);
     }
     return (rk & 1) ? v / 100 : v;
+}
+
+// Where a record of a sheet's substream leaves its reader. Charts embedded
+// in a sheet carry their own BOF..EOF, skipped whole; the BOF of another
+// worksheet or of a workbook ends a sheet whose EOF is missing.
+class SheetNesting {
+public:
+    enum class Step { Record, Skip, End };
+    Step step(std::uint16_t type, std::string_view d) {
+        if (type == rt::kBof) {
+            if (d.size() >= 4 && (le16(d, 2) == 0x0005 || le16(d, 2) == 0x0010)) return Step::End;
+            ++depth_;
+            return Step::Skip;
+        }
+        if (type == rt::kEof) {
+            if (depth_ == 0) return Step::End;
+            --depth_;
+            return Step::Skip;
+        }
+        return depth_ > 0 ? Step::Skip : Step::Record;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// The cells of a MULRK or MULBLANK record (one layout in every BIFF version
+// the engine reads): put(row, col, cell) for each, 0-based. Returns what is
+// wrong with the record, or nullptr.
+template <class Put>
+const char* read_multiple_cells(std::uint16_t type, std::string_view d, Put&& put) {
+    const std::size_t each = type == rt::kMulRk ? 6 : 2;
+    if (d.size() < 6 + each || (d.size() - 6) % each != 0) return "искажённая запись нескольких ячеек";
+    const std::size_t n = (d.size() - 6) / each;
+    const unsigned row = le16(d, 0), first = le16(d, 2);
+    if (le16(d, d.size() - 2) != first + n - 1)
+        return "запись нескольких ячеек не сходится со своим последним столбцом";
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t off = 4 + i * each;
+        const std::uint32_t xf = le16(d, off);
+        put(row, static_cast<unsigned>(first + i),
+            type == rt::kMulRk ? Cell::number(rk_value(le32(d, off + 2)), xf) : Cell{{}, xf});
+    }
+    return nullptr;
+}
+
+// The cell of a FORMULA record's cached result (its 8 bytes, one layout in
+// every BIFF version the engine reads). A text result comes in the STRING
+// record after it: then the cell is empty and `text_follows` is set.
+inline Cell formula_result(std::string_view result, std::uint32_t xf, bool& text_follows) {
+    text_follows = false;
+    if (static_cast<unsigned char>(result[6]) != 0xFF || static_cast<unsigned char>(result[7]) != 0xFF) {
+        double v;
+        std::memcpy(&v, result.data(), 8);
+        return Cell::number(v, xf);
+    }
+    const unsigned char v = static_cast<unsigned char>(result[2]);
+    switch (static_cast<unsigned char>(result[0])) {
+        case 0: text_follows = true; return Cell{{}, xf};
+        case 1: return Cell::boolean(v != 0, xf);
+        case 2: return Cell::error(v, xf);
+        case 3: {
+            // An empty text: the stages see an empty cell.
+            Cell empty_text{{}, xf};
+            empty_text.kind = Cell::Kind::Text;
+            return empty_text;
+        }
+        default: return Cell{{}, xf};
+    }
 }
 
 // Largest data of one record; longer data goes on in CONTINUE records.
@@ -100,9 +184,14 @@ struct KeptName {
 // What a reference list entry (XTI) pointed at: sheets by name, so that the
 // references survive sheets being added.
 struct KeptXti {
-    enum class Kind { Sheets, Workbook, Deleted } kind = Kind::Deleted;
+    enum class Kind { Sheets, Workbook, Deleted, External } kind = Kind::Deleted;
     std::string first;  // the sheets' own names, UTF-8
     std::string last;
+    // An entry of another workbook or an add-in: its BookState::external_books
+    // entry and the sheet indices as the file had them.
+    std::size_t book = 0;
+    std::int16_t first_index = 0;
+    std::int16_t last_index = 0;
 };
 
 // The workbook-level state of an .xls file.
@@ -111,6 +200,9 @@ struct BookState : FormatState {
     std::vector<RawRecord> formatting;    // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
     std::vector<KeptName> kept_names;
     std::vector<KeptXti> xtis;            // the file's EXTERNSHEET entries
+    // The references to other workbooks and add-ins: each SUPBOOK other than
+    // the workbook's own with the EXTERNNAME, XCT and CRN records after it.
+    std::vector<std::vector<RawRecord>> external_books;
     // NAME records in file order: upper-cased "sheet!name" (UTF-8 sheet), or
     // "\x01sheet!name" in UTF-8 for a name beyond Windows-1251.
     std::vector<std::string> name_keys;
@@ -137,6 +229,10 @@ struct SheetState : FormatState {
     std::vector<RawRecord> columns;
     std::string window2;                  // WINDOW2 data ("" when absent)
     std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
+    // After the view, in file order: merged cells, hyperlinks with their
+    // tooltips, the tab colour. Like the row records they stay where they
+    // stand whatever the cells do.
+    std::vector<RawRecord> after_view;
     // The ROW records (16 bytes) of rows with a height, visibility, outline
     // level or format of their own, by 0-based row. A row keeps them where it
     // stands, whatever cells a sort or a clear moves there.

@@ -6,29 +6,19 @@
 
 #include <unicode/ucnv.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
-#include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
 
 namespace ogl::sheet::xls {
 
 namespace {
 
-
 [[noreturn]] void fail(const std::string& why) {
     throw SheetError("повреждённый или неподдерживаемый файл .xls (Excel 5.0/95): " + why);
-}
-
-std::uint16_t le16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-std::uint32_t le32(std::string_view b, std::size_t off) {
-    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
 }
 
 std::string record_name(std::uint16_t type) {
@@ -47,15 +37,19 @@ public:
 
     void open(unsigned number) {
         close();
-        UErrorCode status = U_ZERO_ERROR;
-        conv_ = ucnv_open(icu_name(number).c_str(), &status);
-        if (U_FAILURE(status) || !conv_) {
-            // A code page ICU does not know: read the texts as Western, the
-            // code page Excel assumes when there is no CODEPAGE record.
-            status = U_ZERO_ERROR;
-            conv_ = ucnv_open("windows-1252", &status);
-            if (U_FAILURE(status)) conv_ = nullptr;
+        // ICU knows the Windows code pages, the Macintosh ones included, as
+        // "windows-N"; a few only under another name.
+        for (const std::string& name : icu_names(number)) {
+            UErrorCode status = U_ZERO_ERROR;
+            conv_ = ucnv_open(name.c_str(), &status);
+            if (U_SUCCESS(status) && conv_) return;
+            conv_ = nullptr;
         }
+        // A code page ICU does not know: read the texts as Western, the
+        // code page Excel assumes when there is no CODEPAGE record.
+        UErrorCode status = U_ZERO_ERROR;
+        conv_ = ucnv_open("windows-1252", &status);
+        if (U_FAILURE(status)) conv_ = nullptr;
     }
 
     std::u16string decode(std::string_view bytes) const {
@@ -75,16 +69,13 @@ public:
     }
 
 private:
-    static std::string icu_name(unsigned number) {
+    static std::vector<std::string> icu_names(unsigned number) {
         switch (number) {
-            case 367: return "US-ASCII";
-            case 1200: return "UTF-16LE";
-            case 10000:
-            case 32768: return "macintosh";
-            case 32769: return "windows-1252";
-            default:
-                if (number >= 1250 && number <= 1258) return "windows-" + std::to_string(number);
-                return "cp" + std::to_string(number);
+            case 367: return {"US-ASCII"};
+            case 1200: return {"UTF-16LE"};
+            case 32768: return {"macintosh"};
+            case 32769: return {"windows-1252"};
+            default: return {"windows-" + std::to_string(number), "cp" + std::to_string(number)};
         }
     }
     void close() {
@@ -93,22 +84,6 @@ private:
     }
     UConverter* conv_ = nullptr;
 };
-
-// The model's values of what a BIFF5 cell holds.
-wb::Value text_value(const std::u16string& s) { return wb::Value::text(cp1251::from_utf16(s)); }
-wb::Value bool_value(bool b) { return wb::Value::number(b ? 1 : 0); }
-wb::Value error_value(unsigned char code) {
-    switch (code) {
-        case 0x00: return wb::Value::text("#NULL!");
-        case 0x07: return wb::Value::text("#DIV/0!");
-        case 0x0F: return wb::Value::text("#VALUE!");
-        case 0x17: return wb::Value::text("#REF!");
-        case 0x1D: return wb::Value::text("#NAME?");
-        case 0x24: return wb::Value::text("#NUM!");
-        default: return wb::Value::text("#N/A");
-    }
-}
-wb::Value number_value(double v) { return std::isfinite(v) ? wb::Value::number(v) : error_value(0x24); }
 
 double ieee(std::string_view b, std::size_t off) {
     double v;
@@ -174,7 +149,7 @@ struct SheetEntry {
     std::uint32_t offset = 0;
     std::uint8_t visibility = 0;
     std::uint8_t type = 0;
-    std::string name;
+    ExactText name;  // the stages' view in .view
 };
 
 class Biff5Reader {
@@ -187,7 +162,7 @@ public:
         for (const SheetEntry& e : sheets_) {
             if (e.type != 0) continue;  // charts, macro sheets and modules hold no cells
             if (e.offset < globals_end_ || e.offset + 8 > s_.size() || le16(s_, e.offset) != rt::kBof)
-                fail("лист \"" + e.name + "\" не найден в потоке книги");
+                fail("лист \"" + e.name.view + "\" не найден в потоке книги");
             read_sheet(e);
         }
         read_names();
@@ -258,7 +233,7 @@ private:
                     e.offset = le32(r.data, 0);
                     e.visibility = static_cast<std::uint8_t>(r.data[4] & 3);
                     e.type = static_cast<std::uint8_t>(r.data[5]);
-                    e.name = cp1251::from_utf16(bytes_text(r, 7, static_cast<unsigned char>(r.data[6])));
+                    e.name = ExactText::from_utf16(bytes_text(r, 7, static_cast<unsigned char>(r.data[6])));
                     sheets_.push_back(std::move(e));
                     break;
                 }
@@ -304,104 +279,75 @@ private:
         Record r = read_record(e.offset);
         need(r, 4);
         if (le16(r.data, 2) != 0x0010) return;  // a chart or macro sheet in a worksheet's place
-        if (book_.find_sheet(e.name)) fail("два листа с именем \"" + e.name + "\"");
-        Sheet& sheet = book_.add_sheet(e.name);
+        const std::string& name = e.name.view;
+        Sheet* added = nullptr;
+        try {
+            added = &book_.add_sheet(e.name);
+        } catch (const SheetError&) {
+            fail("два листа с именем \"" + name + "\"");
+        }
+        Sheet& sheet = *added;
         auto state = std::make_shared<SheetState>();
         state->visibility = e.visibility;
         std::size_t pos = r.next;
-        int depth = 0;  // charts embedded in the sheet carry their own BOF..EOF
-        std::optional<std::pair<unsigned, unsigned>> pending;  // a FORMULA whose text comes in a STRING
+        SheetNesting nesting;
+        bool pending = false;  // a FORMULA whose text comes in the STRING record next
+        unsigned pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
-        auto put = [&](unsigned row, unsigned col, std::uint32_t xf, wb::Value v) {
-            if (col >= 256) fail("лист \"" + e.name + "\": ячейка за 256-м столбцом");
-            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, Cell{std::move(v), xf});
+        auto put = [&](unsigned row, unsigned col, Cell cell) {
+            if (col >= 256) fail("лист \"" + name + "\": ячейка за 256-м столбцом");
+            sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
-            if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
+            if (pos + 4 > s_.size()) fail("у листа \"" + name + "\" нет записи EOF");
             r = read_record(pos);
             pos = r.next;
             const std::string_view d = r.data;
-            if (r.type == rt::kBof) {
-                ++depth;
-                continue;
-            }
-            if (r.type == rt::kEof) {
-                if (depth == 0) break;
-                --depth;
-                continue;
-            }
-            if (depth > 0) continue;
+            const SheetNesting::Step step = nesting.step(r.type, d);
+            if (step == SheetNesting::Step::End) break;
+            if (step == SheetNesting::Step::Skip) continue;
             switch (r.type) {
                 case rt::kLabel:
-                case rt::kRString: {
+                case rt::kRString:
                     need(r, 8);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), text_value(bytes_text(r, 8, le16(d, 6))));
+                    put(le16(d, 0), le16(d, 2), Cell::text(bytes_text(r, 8, le16(d, 6)), le16(d, 4)));
                     break;
-                }
                 case rt::kNumber:
                     need(r, 14);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(ieee(d, 6)));
+                    put(le16(d, 0), le16(d, 2), Cell::number(ieee(d, 6), le16(d, 4)));
                     break;
                 case rt::kRk:
                     need(r, 10);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), number_value(rk_value(le32(d, 6))));
+                    put(le16(d, 0), le16(d, 2), Cell::number(rk_value(le32(d, 6)), le16(d, 4)));
                     break;
                 case rt::kMulRk:
-                case rt::kMulBlank: {
-                    const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
-                    if (d.size() < 6 + each || (d.size() - 6) % each != 0)
-                        fail("лист \"" + e.name + "\": повреждённая запись нескольких ячеек");
-                    const std::size_t n = (d.size() - 6) / each;
-                    const unsigned row = le16(d, 0), first = le16(d, 2);
-                    if (le16(d, d.size() - 2) != first + n - 1)
-                        fail("лист \"" + e.name + "\": запись нескольких ячеек не сходится с последним столбцом");
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const std::size_t off = 4 + i * each;
-                        put(row, static_cast<unsigned>(first + i), le16(d, off),
-                            r.type == rt::kMulRk ? number_value(rk_value(le32(d, off + 2))) : wb::Value());
-                    }
+                case rt::kMulBlank:
+                    if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + name + "\": " + fault);
                     break;
-                }
                 case rt::kBlank:
                     need(r, 6);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), wb::Value());
+                    put(le16(d, 0), le16(d, 2), Cell{{}, le16(d, 4)});
                     break;
                 case rt::kBoolErr: {
                     need(r, 8);
                     const unsigned char v = static_cast<unsigned char>(d[6]);
-                    put(le16(d, 0), le16(d, 2), le16(d, 4), d[7] ? error_value(v) : bool_value(v != 0));
+                    put(le16(d, 0), le16(d, 2), d[7] ? Cell::error(v, le16(d, 4)) : Cell::boolean(v != 0, le16(d, 4)));
                     break;
                 }
                 case rt::kFormula:
-                case rt::kFormulaOld: {
+                case rt::kFormulaOld:
                     // The result only: the saved copy keeps the values.
                     need(r, 14);
-                    const unsigned row = le16(d, 0), col = le16(d, 2), xf = le16(d, 4);
-                    pending.reset();
-                    if (static_cast<unsigned char>(d[12]) == 0xFF && static_cast<unsigned char>(d[13]) == 0xFF) {
-                        const unsigned char kind = static_cast<unsigned char>(d[6]);
-                        const unsigned char v = static_cast<unsigned char>(d[8]);
-                        if (kind == 0) {
-                            pending = {row, col};
-                            pending_xf = xf;
-                            put(row, col, xf, wb::Value());
-                        } else if (kind == 1) {
-                            put(row, col, xf, bool_value(v != 0));
-                        } else if (kind == 2) {
-                            put(row, col, xf, error_value(v));
-                        } else {
-                            put(row, col, xf, wb::Value());
-                        }
-                    } else {
-                        put(row, col, xf, number_value(ieee(d, 6)));
-                    }
+                    pending_row = le16(d, 0);
+                    pending_col = le16(d, 2);
+                    pending_xf = le16(d, 4);
+                    put(pending_row, pending_col, formula_result(d.substr(6, 8), pending_xf, pending));
                     break;
-                }
                 case rt::kString:
                     if (pending) {
                         need(r, 2);
-                        put(pending->first, pending->second, pending_xf, text_value(bytes_text(r, 2, le16(d, 0))));
-                        pending.reset();
+                        put(pending_row, pending_col, Cell::text(bytes_text(r, 2, le16(d, 0)), pending_xf));
+                        pending = false;
                     }
                     break;
                 case rt::kRow:
@@ -424,11 +370,13 @@ private:
         sheet.format_state = std::move(state);
     }
 
-    // The sheet of a 3-D reference's sheet index, when it is one sheet of this workbook.
+    // The sheet of a 3-D reference's sheet index, when it is one sheet of
+    // this workbook and the stages can name it (its name fits Windows-1251).
     const std::string* own_sheet(std::int16_t ixals, std::int16_t first, std::int16_t last) const {
         if (ixals > 0 || first != last || first < 0 || static_cast<std::size_t>(first) >= sheets_.size())
             return nullptr;
-        return &sheets_[static_cast<std::size_t>(first)].name;
+        const ExactText& name = sheets_[static_cast<std::size_t>(first)].name;
+        return name.exact ? nullptr : &name.view;
     }
 
     // The range of a name formula that is one 3-D reference to one sheet:
@@ -461,8 +409,9 @@ private:
     }
 
     // Workbook-level names of one range go into the model. Sheet-local and
-    // built-in names (print areas and the like) and formulas are not kept:
-    // their BIFF5 tokens have no place in the BIFF8 copy a save writes.
+    // built-in names (print areas and the like), formulas and names beyond
+    // Windows-1251 are not kept: their BIFF5 tokens have no place in the BIFF8
+    // copy a save writes, and the model holds names in the stages' spelling.
     void read_names() {
         for (const Record& r : names_) {
             need(r, 14);
@@ -473,9 +422,10 @@ private:
             const std::uint16_t itab = le16(r.data, 8);
             need(r, 14 + cch + cce);
             if ((flags & 0x20) || itab != 0 || ixals != 0 || cch == 0) continue;
-            const std::string name = cp1251::from_utf16(bytes_text(r, 14, cch));
+            const ExactText name = ExactText::from_utf16(bytes_text(r, 14, cch));
+            if (name.exact) continue;
             if (auto range = single_range(std::string_view(r.data).substr(14 + cch, cce)))
-                book_.set_name(Name{name, *range, {}});
+                book_.set_name(Name{name.view, *range, {}});
         }
     }
 

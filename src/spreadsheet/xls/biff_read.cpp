@@ -16,14 +16,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& why) { throw SheetError("файл .xls повреждён или не поддерживается: " + why); }
 
-std::uint16_t le16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-std::uint32_t le32(std::string_view b, std::size_t off) {
-    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
-}
-
 // A record with the data of the CONTINUE records after it.
 struct Record {
     std::uint16_t type = 0;
@@ -309,8 +301,7 @@ private:
                 case rt::kXf:
                 case rt::kStyle:
                 case rt::kPalette:
-                    for (std::size_t i = 0; i < r.parts.size(); ++i)
-                        state_->formatting.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
+                    keep_parts(state_->formatting, r);
                     break;
                 case rt::kBoundSheet: {
                     Cursor c(r);
@@ -323,8 +314,20 @@ private:
                     sheets_.push_back(std::move(e));
                     break;
                 }
-                case rt::kSupBook:
-                    supbook_self_.push_back(d.size() >= 4 && le16(d, 2) == 0x0401);
+                case rt::kSupBook: {
+                    const bool self = d.size() >= 4 && le16(d, 2) == 0x0401;
+                    supbook_external_.push_back(self ? -1 : static_cast<int>(state_->external_books.size()));
+                    if (!self) {
+                        state_->external_books.emplace_back();
+                        keep_parts(state_->external_books.back(), r);
+                    }
+                    break;
+                }
+                case rt::kExternName:
+                case rt::kXct:
+                case rt::kCrn:
+                    if (!supbook_external_.empty() && supbook_external_.back() >= 0)
+                        keep_parts(state_->external_books.back(), r);
                     break;
                 case rt::kExternSheet: {
                     Cursor c(r);
@@ -369,6 +372,12 @@ private:
         }
     }
 
+    // A record and its CONTINUE parts, each as a record of its own.
+    static void keep_parts(std::vector<RawRecord>& into, const Record& r) {
+        for (std::size_t i = 0; i < r.parts.size(); ++i)
+            into.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
+    }
+
     struct Xti {
         std::uint16_t supbook = 0;
         std::int16_t first = 0;
@@ -410,7 +419,7 @@ private:
         auto state = std::make_shared<SheetState>();
         state->visibility = e.visibility;
         pos = r.next;
-        int depth = 0;            // charts embedded in the sheet carry their own BOF..EOF
+        SheetNesting nesting;
         bool pending = false;     // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
@@ -424,18 +433,9 @@ private:
             if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
             read_record(s_, pos, r);
             pos = r.next;
-            if (r.type == rt::kBof) {
-                const std::string_view d = r.data();
-                if (d.size() >= 4 && (le16(d, 2) == 0x0005 || le16(d, 2) == 0x0010)) break;  // EOF missing
-                ++depth;
-                continue;
-            }
-            if (r.type == rt::kEof) {
-                if (depth == 0) break;
-                --depth;
-                continue;
-            }
-            if (depth > 0) continue;
+            const SheetNesting::Step step = nesting.step(r.type, r.data());
+            if (step == SheetNesting::Step::End) break;
+            if (step == SheetNesting::Step::Skip) continue;
             Cursor c(r);
             const std::string_view d = r.data();
             switch (r.type) {
@@ -468,25 +468,9 @@ private:
                     break;
                 }
                 case rt::kMulRk:
-                case rt::kMulBlank: {
-                    const std::size_t each = r.type == rt::kMulRk ? 6 : 2;
-                    if (d.size() < 6 + each || (d.size() - 6) % each != 0)
-                        fail("лист \"" + e.name + "\": искажённая запись нескольких ячеек");
-                    const std::size_t n = (d.size() - 6) / each;
-                    const unsigned row = le16(d, 0), first = le16(d, 2);
-                    if (le16(d, d.size() - 2) != first + n - 1)
-                        fail("лист \"" + e.name + "\": запись нескольких ячеек не сходится со своим последним столбцом");
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const std::size_t off = 4 + i * each;
-                        const std::uint32_t xf = le16(d, off);
-                        if (r.type == rt::kMulRk) {
-                            put(row, static_cast<unsigned>(first + i), Cell::number(rk_value(le32(d, off + 2)), xf));
-                        } else {
-                            put(row, static_cast<unsigned>(first + i), Cell{{}, xf});
-                        }
-                    }
+                case rt::kMulBlank:
+                    if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + e.name + "\": " + fault);
                     break;
-                }
                 case rt::kBlank: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     put(row, col, Cell{{}, xf});
@@ -501,34 +485,13 @@ private:
                 case rt::kFormula:
                 case rt::kFormulaOld: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    const std::string b = c.bytes(8);
-                    pending = false;
+                    const std::string result = c.bytes(8);
                     last_formula = nullptr;
-                    if (static_cast<unsigned char>(b[6]) == 0xFF && static_cast<unsigned char>(b[7]) == 0xFF) {
-                        const unsigned char kind = static_cast<unsigned char>(b[0]);
-                        const unsigned char v = static_cast<unsigned char>(b[2]);
-                        if (kind == 0) {
-                            pending = true;
-                            pending_row = static_cast<int>(row);
-                            pending_col = static_cast<int>(col);
-                            pending_xf = xf;
-                            put(row, col, Cell{{}, xf});
-                        } else if (kind == 1) {
-                            put(row, col, Cell::boolean(v != 0, xf));
-                        } else if (kind == 2) {
-                            put(row, col, Cell::error(v, xf));
-                        } else if (kind == 3) {
-                            // An empty text: the stages see an empty cell.
-                            Cell empty_text{{}, xf};
-                            empty_text.kind = Cell::Kind::Text;
-                            put(row, col, std::move(empty_text));
-                        } else {
-                            put(row, col, Cell{{}, xf});
-                        }
-                    } else {
-                        double v;
-                        std::memcpy(&v, b.data(), 8);
-                        put(row, col, Cell::number(v, xf));
+                    put(row, col, formula_result(result, xf, pending));
+                    if (pending) {
+                        pending_row = static_cast<int>(row);
+                        pending_col = static_cast<int>(col);
+                        pending_xf = xf;
                     }
                     if (r.parts.size() == 1) {
                         if (auto kept = keep_formula(d)) {
@@ -576,6 +539,12 @@ private:
                 case rt::kSelection:
                     state->view.push_back({r.type, std::string(d)});
                     break;
+                case rt::kMergedCells:
+                case rt::kHLink:
+                case rt::kHLinkTooltip:
+                case rt::kSheetExt:
+                    keep_parts(state->after_view, r);
+                    break;
                 default:
                     if (is_sheet_setting(r.type)) state->columns.push_back({r.type, std::string(d)});
                     break;
@@ -587,7 +556,14 @@ private:
     // The sheets an EXTERNSHEET entry points at, for a name's reference.
     KeptXti resolve(const Xti& x) const {
         KeptXti k;
-        if (x.supbook >= supbook_self_.size() || !supbook_self_[x.supbook]) return k;
+        if (x.supbook >= supbook_external_.size()) return k;
+        if (supbook_external_[x.supbook] >= 0) {
+            k.kind = KeptXti::Kind::External;
+            k.book = static_cast<std::size_t>(supbook_external_[x.supbook]);
+            k.first_index = x.first;
+            k.last_index = x.last;
+            return k;
+        }
         if (x.first == -2) {
             k.kind = KeptXti::Kind::Workbook;
             return k;
@@ -645,66 +621,66 @@ private:
         }
     }
 
-    // The range of a formula that is one 3-D reference to one sheet.
-    std::optional<wb::Range> single_range(std::string_view rgce) const {
-        if (rgce.empty()) return std::nullopt;
+    // A formula that is one 3-D reference (tRef3d or tArea3d): its reference
+    // list entry, its cells and whether every one of them is anchored ($A$1,
+    // not relative). False for any other formula, or cells beyond the 256
+    // columns of a sheet.
+    static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range, bool& anchored) {
+        if (rgce.empty()) return false;
         const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
         const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        const std::size_t need = base == 0x3A ? 7 : base == 0x3B ? 11 : 0;
-        if (need == 0 || rgce.size() != need) return std::nullopt;
-        const std::uint16_t ixti = le16(rgce, 1);
-        if (ixti >= state_->xtis.size()) return std::nullopt;
-        const KeptXti& x = state_->xtis[ixti];
-        if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
-        // The stages name sheets in Windows-1251: a sheet beyond it, or one
-        // that looks like another there, leaves the name a formula of its own.
-        const ExactText sheet = ExactText::from_utf8(x.first);
-        if (sheet.exact) return std::nullopt;
-        if (std::count_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
-                return cp1251::upper(e.name) == cp1251::upper(sheet.view);
-            }) != 1)
-            return std::nullopt;
-        wb::Range range;
-        range.sheet = sheet.view;
+        if (!((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11))) return false;
+        ixti = le16(rgce, 1);
+        // Columns carry the relative flags of their cell in the two top bits.
         if (base == 0x3A) {
             range.first_row = range.last_row = le16(rgce, 3) + 1;
             range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
+            anchored = (le16(rgce, 5) & 0xC000) == 0;
         } else {
             range.first_row = le16(rgce, 3) + 1;
             range.last_row = le16(rgce, 5) + 1;
             range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
             range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
+            anchored = ((le16(rgce, 7) | le16(rgce, 9)) & 0xC000) == 0;
         }
-        if (range.first_col > 256 || range.last_col > 256 || range.last_row < range.first_row ||
-            range.last_col < range.first_col)
+        return range.first_col <= 256 && range.last_col <= 256;
+    }
+
+    // The range of a formula that is one 3-D reference to one sheet.
+    std::optional<wb::Range> single_range(std::string_view rgce) const {
+        std::uint16_t ixti = 0;
+        wb::Range range;
+        bool anchored = false;
+        if (!ref3d(rgce, ixti, range, anchored) || !anchored || ixti >= state_->xtis.size()) return std::nullopt;
+        const KeptXti& x = state_->xtis[ixti];
+        if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
+        // The stages name sheets in Windows-1251: a sheet beyond it, or one
+        // that looks like another there, leaves the name a formula of its own.
+        const ExactText sheet = ExactText::from_utf8(x.first);
+        if (sheet.exact || !book_.find_sheet(sheet.view)) return std::nullopt;  // beyond Windows-1251, or no worksheet
+        if (std::count_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
+                return cp1251::upper(e.name) == cp1251::upper(sheet.view);
+            }) != 1)
             return std::nullopt;
+        range.sheet = sheet.view;
+        if (range.last_row < range.first_row || range.last_col < range.first_col) return std::nullopt;
         return range;
     }
 
     // A short text for a name the model keeps only as a formula.
     std::string describe(std::string_view rgce) const {
         if (rgce.empty()) return "#REF!";
+        std::uint16_t ixti = 0;
+        wb::Range range;
+        bool anchored = false;
+        if (ref3d(rgce, ixti, range, anchored)) {
+            if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind != KeptXti::Kind::Sheets) return "#REF!";
+            const KeptXti& x = state_->xtis[ixti];
+            range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
+            return a1_reference(range);
+        }
         const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
         const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        if ((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11)) {
-            const std::uint16_t ixti = le16(rgce, 1);
-            if (ixti < state_->xtis.size() && state_->xtis[ixti].kind == KeptXti::Kind::Sheets) {
-                const KeptXti& x = state_->xtis[ixti];
-                wb::Range range;
-                range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
-                if (base == 0x3A) {
-                    range.first_row = range.last_row = le16(rgce, 3) + 1;
-                    range.first_col = range.last_col = (le16(rgce, 5) & 0xFF) + 1;
-                } else {
-                    range.first_row = le16(rgce, 3) + 1;
-                    range.last_row = le16(rgce, 5) + 1;
-                    range.first_col = (le16(rgce, 7) & 0xFF) + 1;
-                    range.last_col = (le16(rgce, 9) & 0xFF) + 1;
-                }
-                return a1_reference(range);
-            }
-            return "#REF!";
-        }
         if (base == 0x1E && rgce.size() == 3) return std::to_string(le16(rgce, 1));
         return "#FORMULA";
     }
@@ -714,7 +690,7 @@ private:
     BookState* state_ = nullptr;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;
-    std::vector<bool> supbook_self_;
+    std::vector<int> supbook_external_;  // per SUPBOOK: its external_books entry, -1 for the workbook's own
     std::vector<Xti> xtis_;
     std::vector<Record> names_;
     std::vector<ExactText> sst_;

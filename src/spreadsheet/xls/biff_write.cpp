@@ -146,15 +146,17 @@ const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetS
 
 [[noreturn]] void refuse(const std::string& why) { throw SheetError("Не могу сохранить книгу в формате .xls: " + why); }
 
-// The sheet names by their own spelling: 1 to 31 characters, none that a
-// sheet name cannot have, no two alike.
+// The sheet names by their own spelling: 1 to 255 characters (what the
+// sheet record holds; the applications make at most 31, but a file that
+// came with a longer one keeps it), none that a sheet name cannot have, no
+// two alike.
 void check_sheet_names(const Book& book) {
     if (book.sheets().empty()) refuse("в книге нет ни одного листа");
     std::vector<std::string> seen;
     for (const auto& s : book.sheets()) {
         const std::string& n = s->name();
         const std::u16string own = to_utf16(s->utf8_name());
-        if (own.empty() || own.size() > 31) refuse("в имени листа \"" + n + "\" должно быть от 1 до 31 символа");
+        if (own.empty() || own.size() > 255) refuse("в имени листа \"" + n + "\" должно быть от 1 до 255 символов");
         if (own.find_first_of(u":\\/?*[]") != std::u16string::npos || own.front() == u'\'' || own.back() == u'\'')
             refuse("в имени листа \"" + n + "\" есть знак, недопустимый в имени листа");
         const std::string key = s->has_exact_name() ? "\x01" + s->utf8_name() : cp1251::upper(n);
@@ -422,6 +424,11 @@ private:
                 Xti o{0, -1, -1};
                 if (x.kind == KeptXti::Kind::Workbook) {
                     o.first = o.last = -2;
+                } else if (x.kind == KeptXti::Kind::External) {
+                    // The other workbooks follow the workbook's own SUPBOOK.
+                    o.supbook = static_cast<std::uint16_t>(x.book + 1);
+                    o.first = x.first_index;
+                    o.last = x.last_index;
                 } else if (x.kind == KeptXti::Kind::Sheets) {
                     const int a = sheet_index(x.first), b = sheet_index(x.last);
                     if (a >= 0 && b >= a) {
@@ -507,6 +514,9 @@ private:
         put16(sup, static_cast<std::uint16_t>(book_.sheets().size()));
         put16(sup, 0x0401);
         record(g, rt::kSupBook, sup);
+        if (state_)
+            for (const auto& book : state_->external_books)
+                for (const RawRecord& r : book) record(g, r.type, r.data);
         std::string ext;
         put16(ext, static_cast<std::uint16_t>(xtis_.size()));
         for (const Xti& x : xtis_) {
@@ -629,8 +639,10 @@ private:
         if (index == active_) grbit |= 0x0600;
         set16(w2, 0, grbit);
         record(out, rt::kWindow2, w2);
-        if (st)
+        if (st) {
             for (const auto& r : st->view) record(out, r.type, r.data);
+            for (const auto& r : st->after_view) record(out, r.type, r.data);
+        }
         record(out, rt::kEof, {});
         return out;
     }

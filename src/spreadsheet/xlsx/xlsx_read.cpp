@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xlsx/package.h"
@@ -27,7 +28,7 @@ std::vector<ExactText> read_shared_strings(const ZipIn& zin, const std::string& 
     parse_xml(doc, zin.read(part), part);
     std::vector<ExactText> out;
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-        if (si.type() == pugi::node_element && local_name(si.name()) == "si")
+        if (si.type() == pugi::node_element && (local_name(si.name()) == "si" || local_name(si.name()) == "sstItem"))
             out.push_back(ExactText::from_utf8(item_text(si)));
     return out;
 }
@@ -75,17 +76,21 @@ public:
     // same address replaces what an earlier one left.
     void cell(int row, int col, const pugi::xml_node& c, std::string_view type, const std::string& where) {
         const std::pair<int, int> at{row, col};
+        empty_.erase(at);
         if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
             broken(old->second.group);
             state_.formulas.erase(old);
         }
         pugi::xml_node f = child(c, "f");
         if (!f) return;
+        const std::string_view kind = f.attribute("t").value();
+        // An empty formula element (some writers put one in each cell an
+        // array formula spills into) belongs to the array around it.
+        if (kind.empty() && std::string_view(f.child_value()).empty()) empty_.insert(at);
         KeptFormula kept;
         kept.result_type = std::string(type);
         if (const pugi::xml_node v = child(c, "v")) kept.cached = v.child_value();
         kept.cell_attributes = serialize_attributes(c, {"r", "s", "t"});
-        const std::string_view kind = f.attribute("t").value();
         if (kind == "shared") {
             auto [it, added] = shared_.try_emplace(f.attribute("si").value(), 0);
             if (added) it->second = new_group();
@@ -141,6 +146,11 @@ public:
                         ++it;
                         continue;
                     }
+                    if (it->second.group < 0 && empty_.count(it->first)) {
+                        it->second.group = static_cast<int>(g);
+                        ++it;
+                        continue;
+                    }
                     group.whole = false;
                     if (it->second.group >= 0) {
                         broken(it->second.group);
@@ -188,6 +198,7 @@ private:
     long long& slots_;
     std::map<std::string, int> shared_;  // si -> group
     std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
+    std::set<std::pair<int, int>> empty_;  // cells of empty formula elements
 };
 
 void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<ExactText>& strings,
@@ -235,7 +246,9 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 if (pugi::xml_node is = child(c, "is")) cell = Cell::text(item_text(is), style);
             } else if (v && type == "str") {
                 std::string t = decode_escapes(v.child_value());
-                if (trim(t).empty()) {
+                if (t.empty() && !child(c, "f")) {
+                    // An empty text outside a formula: nothing to keep.
+                } else if (trim(t).empty()) {
                     // A formula's empty or blank text: the stages see an
                     // empty cell, the file gets the text back.
                     cell.kind = Cell::Kind::Text;
@@ -285,6 +298,29 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
     formulas.finish(sheet);
 }
 
+// Whether every cell of a reference is anchored ("Sheet!$A$2:$G$41"). A name
+// with a relative part keeps the text the file gave it.
+bool anchored(std::string_view ref) {
+    const auto bang = ref.rfind('!');
+    std::string_view cells = bang == std::string_view::npos ? ref : ref.substr(bang + 1);
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
+    while (true) {
+        const auto colon = cells.find(':');
+        const std::string_view cell = cells.substr(0, colon);
+        std::size_t i = 0;
+        if (i >= cell.size() || cell[i++] != '$') return false;
+        const std::size_t letters = i;
+        while (i < cell.size() && letter(cell[i])) ++i;
+        if (i == letters || i >= cell.size() || cell[i++] != '$') return false;
+        const std::size_t digits = i;
+        while (i < cell.size() && digit(cell[i])) ++i;
+        if (i == digits || i != cell.size()) return false;
+        if (colon == std::string_view::npos) return true;
+        cells = cells.substr(colon + 1);
+    }
+}
+
 void read_defined_names(Book& book, BookState& state, const pugi::xml_node& names) {
     for (pugi::xml_node dn = names.first_child(); dn; dn = dn.next_sibling()) {
         if (dn.type() != pugi::node_element || local_name(dn.name()) != "definedName") continue;
@@ -310,13 +346,15 @@ void read_defined_names(Book& book, BookState& state, const pugi::xml_node& name
         Name n;
         n.name = name;
         const std::string formula = cp1251::from_utf8(formula_utf8);
-        try {
-            wb::Range range = parse_a1_reference(formula);
-            if (const Sheet* s = book.find_sheet(range.sheet)) {
-                range.sheet = s->name();
-                n.range = range;
+        if (anchored(formula)) {
+            try {
+                wb::Range range = parse_a1_reference(formula);
+                if (const Sheet* s = book.find_sheet(range.sheet)) {
+                    range.sheet = s->name();
+                    n.range = range;
+                }
+            } catch (const SheetError&) {
             }
-        } catch (const SheetError&) {
         }
         if (!n.range) n.formula = formula;
         book.set_name(std::move(n));
@@ -332,12 +370,17 @@ void load_package(Book& book, const std::string& bytes) {
     state->workbook_part = "xl/workbook.xml";
     if (zin.has("_rels/.rels")) {
         pugi::xml_document rels;
-        parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
-        for (const auto& rel : parse_relationships(rels, ""))
-            if (!rel.external && has_type(rel, "officeDocument")) {
-                state->workbook_part = rel.target;
-                break;
-            }
+        try {
+            parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
+            for (const auto& rel : parse_relationships(rels, ""))
+                if (!rel.external && has_type(rel, "officeDocument")) {
+                    state->workbook_part = rel.target;
+                    break;
+                }
+        } catch (const SheetError&) {
+            // Damaged package relationships: the workbook in its usual place
+            // still opens, as other readers open it.
+        }
     }
     if (!zin.has(state->workbook_part))
         throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");

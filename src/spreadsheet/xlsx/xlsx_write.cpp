@@ -109,9 +109,13 @@ private:
     long long count_ = 0;
 };
 
+// The shortest text that reads back as the number; whole numbers without an
+// exponent ("100000", not "1e+05"), as the spreadsheet applications write them.
 std::string number_text(double d) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d);
+    const bool whole = d == std::trunc(d) && std::fabs(d) < 1e15;
+    const auto res = whole ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed)
+                           : std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, res.ptr);
 }
 
@@ -656,6 +660,7 @@ std::string save_over(const Book& book, const BookState& state) {
     for (std::size_t i = 0; i < zin.names().size(); ++i) {
         const std::string& name = zin.names()[i];
         if (dropped.count(cp1251::lower(name))) continue;
+        if (zin.find(name) != static_cast<std::int64_t>(i)) continue;  // an earlier entry of a name given twice
         bool written = false;
         for (std::size_t k = 0; k < replaced.size() && !written; ++k)
             if (!done[k] && same_part(replaced[k].first, name)) {

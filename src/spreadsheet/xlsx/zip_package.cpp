@@ -50,7 +50,9 @@ ZipIn::~ZipIn() {
 }
 
 std::int64_t ZipIn::find(const std::string& name) const {
-    for (std::size_t i = 0; i < names_.size(); ++i)
+    // Of two entries of one name, the later one counts (as for the readers
+    // that keep the last entry of a name).
+    for (std::size_t i = names_.size(); i-- > 0;)
         if (names_[i] == name) return static_cast<std::int64_t>(i);
     const zip_int64_t i = zip_name_locate(za_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
     return i < 0 ? -1 : i;
