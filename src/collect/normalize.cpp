@@ -101,13 +101,19 @@ std::string Clean_Text(std::string_view text) {
     };
     std::string s(text);
     std::string spare;
+    // The marks stay a superset of what the text holds, with no new scan of
+    // the text: a replacement brings in the marks of its own text and, where
+    // it starts or ends with a space, a dot or a comma, any pair a space makes
+    // with its neighbours. A mark too many costs one search that finds nothing.
     unsigned marks = marks_of(s);
     for (const Step& step : kSteps) {
         if (!(marks & step.needs)) continue;
         const std::size_t hit = s.find(step.pattern);
         if (hit == std::string::npos) continue;
         replace_all(s, hit, step.pattern, step.with, spare);
-        marks = marks_of(s);
+        marks |= marks_of(step.with);
+        const char first = step.with.front(), last = step.with.back();
+        if (first == ' ' || first == ',' || first == '.' || last == ' ') marks |= kSpaceSpace | kSpaceComma | kSpaceDot;
     }
 
     std::size_t last = s.size();

@@ -87,7 +87,11 @@ struct ExactText {
     static ExactText from_utf8(std::string_view utf8);
     static ExactText from_utf16(std::u16string_view utf16);
     std::string utf8() const;
+    // A cell showing the text; the cells of one text share its characters.
     Cell cell(std::uint32_t style = 0) const;
+
+private:
+    mutable wb::Value shared_;  // the view as a value, made by the first cell()
 };
 
 // UTF-8 to UTF-16 (a malformed sequence becomes U+FFFD).
@@ -140,10 +144,15 @@ public:
 
 private:
     void touch();
+    // A change to the cells: the order a sort left no longer holds.
+    void changed() { sorted_by_.reset(); }
     Book* book_;
     std::string name_;                               // the stages' Windows-1251 view
     std::shared_ptr<const std::string> exact_name_;  // UTF-8, when the view lost characters
     std::vector<std::vector<Cell>> rows_;  // rows_[r-1][c-1]; rows may be shorter
+    // The keys of the last sort when no cell changed since: sorting again by
+    // them would move nothing (the sort is stable), so it is skipped.
+    std::optional<wb::SortSpec> sorted_by_;
 };
 
 // A workbook-level defined name.

@@ -69,8 +69,9 @@ ExactText ExactText::from_utf16(std::u16string_view utf16) {
 std::string ExactText::utf8() const { return exact ? *exact : cp1251::to_utf8(view); }
 
 Cell ExactText::cell(std::uint32_t style) const {
+    if (!shared_.is_text() || shared_.text_value() != view) shared_ = wb::Value::text(view);
     Cell c;
-    c.value = wb::Value::text(view);
+    c.value = shared_;
     c.style = style;
     c.exact = exact;
     return c;
@@ -187,9 +188,24 @@ Cell Cell::error(std::uint8_t biff_code, std::uint32_t style) {
     return c;
 }
 
-Cell Cell::text(std::string_view utf8, std::uint32_t style) { return ExactText::from_utf8(utf8).cell(style); }
+namespace {
 
-Cell Cell::text(std::u16string_view utf16, std::uint32_t style) { return ExactText::from_utf16(utf16).cell(style); }
+// A cell of its own text: the view moves into the value.
+Cell own_text_cell(ExactText t, std::uint32_t style) {
+    Cell c;
+    c.value = wb::Value::text(std::move(t.view));
+    c.style = style;
+    c.exact = std::move(t.exact);
+    return c;
+}
+
+}  // namespace
+
+Cell Cell::text(std::string_view utf8, std::uint32_t style) { return own_text_cell(ExactText::from_utf8(utf8), style); }
+
+Cell Cell::text(std::u16string_view utf16, std::uint32_t style) {
+    return own_text_cell(ExactText::from_utf16(utf16), style);
+}
 
 Cell Cell::iso_date(std::string_view utf8, std::uint32_t style) {
     Cell c = text(utf8, style);
@@ -215,20 +231,24 @@ const Cell* Sheet::cell(int row, int col) const {
 void Sheet::set_cell(int row, int col, Cell c) {
     if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
         throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " + std::to_string(col));
+    changed();
     if (row > static_cast<int>(rows_.size())) {
         if (!c.holds_value() && c.style == 0) return;
         rows_.resize(static_cast<std::size_t>(row));
     }
     auto& r = rows_[static_cast<std::size_t>(row - 1)];
-    if (col > static_cast<int>(r.size())) {
-        if (!c.holds_value() && c.style == 0) return;
-        // A new row is usually as wide as the one above it (rows are filled
-        // left to right): room for that many cells at once, not one by one.
-        if (r.capacity() == 0 && row > 1)
-            r.reserve(std::max(static_cast<std::size_t>(col), rows_[static_cast<std::size_t>(row - 2)].size()));
-        r.resize(static_cast<std::size_t>(col));
+    const auto at = static_cast<std::size_t>(col - 1);
+    if (at < r.size()) {
+        r[at] = std::move(c);
+        return;
     }
-    r[static_cast<std::size_t>(col - 1)] = std::move(c);
+    if (!c.holds_value() && c.style == 0) return;
+    // A new row is usually as wide as the one above it (rows are filled
+    // left to right): room for that many cells at once, not one by one.
+    if (r.capacity() == 0 && row > 1)
+        r.reserve(std::max(static_cast<std::size_t>(col), rows_[static_cast<std::size_t>(row - 2)].size()));
+    if (at > r.size()) r.resize(at);
+    r.push_back(std::move(c));
 }
 
 void Sheet::set_value(int row, int col, wb::Value value) {
@@ -315,6 +335,7 @@ void Sheet::write(int row, int col, const wb::Block& block) {
 
 void Sheet::clear() {
     rows_.clear();
+    changed();
     touch();
 }
 
@@ -361,26 +382,28 @@ Key key_of(const Cell* cell) {
     return k;
 }
 
-// Texts compare by the collation ranks of their texts when these were made
-// (ra, rb: equal ranks for texts that collate equal), else by collate_compare.
-int compare_keys(const Key& a, const Key& b, const std::uint32_t* ra, const std::uint32_t* rb) {
+// Texts compare by collation.
+int compare_keys(const Key& a, const Key& b) {
     if (a.cls != b.cls) return a.cls < b.cls ? -1 : 1;
     if (a.cls == 0) return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
-    if (a.cls == 1) {
-        if (ra) return *ra < *rb ? -1 : (*ra > *rb ? 1 : 0);
-        return collate_compare(*a.text, *b.text);
-    }
+    if (a.cls == 1) return collate_compare(*a.text, *b.text);
     return 0;
 }
 
 }  // namespace
 
 void Sheet::sort(const wb::SortSpec& spec) {
+    if (sorted_by_ && sorted_by_->key1 == spec.key1 && sorted_by_->key2 == spec.key2 &&
+        sorted_by_->key3 == spec.key3 && sorted_by_->header == spec.header) {
+        touch();
+        return;
+    }
     const int keys[3] = {spec.key1, spec.key2, spec.key3};
     const std::size_t first = spec.header ? 1 : 0;
     const wb::Range used = used_range();
     const std::size_t last = std::min(rows_.size(), static_cast<std::size_t>(used.last_row));
     if (last <= first + 1) {
+        sorted_by_ = spec;
         touch();
         return;
     }
@@ -396,22 +419,10 @@ void Sheet::sort(const wb::SortSpec& spec) {
             if (keys[i] > 0) it.k[i] = key_of(cell(static_cast<int>(r + 1), keys[i]));
         items.push_back(std::move(it));
     }
-    // The collation ranks of the text cells, made only when the rows must
-    // move: one collation key for each distinct text (a sheet repeats its
-    // authors, rubrics and years many times), the keys sorted once, and each
-    // cell then compares by the rank of its text's key, a number.
-    // rank_of[item * 3 + i] is that rank.
-    std::vector<std::uint32_t> rank_of;
     auto compare_items = [&](const Item& a, const Item& b) {
         for (int i = 0; i < 3; ++i) {
             if (keys[i] <= 0) continue;
-            const std::uint32_t* ra = nullptr;
-            const std::uint32_t* rb = nullptr;
-            if (!rank_of.empty()) {
-                ra = &rank_of[(a.row - first) * 3 + static_cast<std::size_t>(i)];
-                rb = &rank_of[(b.row - first) * 3 + static_cast<std::size_t>(i)];
-            }
-            const int c = compare_keys(a.k[i], b.k[i], ra, rb);
+            const int c = compare_keys(a.k[i], b.k[i]);
             if (c != 0) return c;
         }
         return 0;
@@ -421,9 +432,14 @@ void Sheet::sort(const wb::SortSpec& spec) {
     bool in_order = true;
     for (std::size_t i = 1; i < items.size() && in_order; ++i) in_order = compare_items(items[i - 1], items[i]) <= 0;
     if (in_order) {
+        sorted_by_ = spec;
         touch();
         return;
     }
+    // The collation ranks of the text cells, made only when the rows must
+    // move: one collation key for each distinct text (a sheet repeats its
+    // authors, rubrics and years many times), the keys sorted once, and each
+    // cell then compares by the rank of its text's key, a number.
     std::vector<std::string> collation;  // the key of each distinct text
     std::vector<std::uint32_t> text_of(items.size() * 3, 0);
     std::unordered_map<std::string_view, std::uint32_t> made;
@@ -441,15 +457,37 @@ void Sheet::sort(const wb::SortSpec& spec) {
     std::vector<std::uint32_t> rank(collation.size(), 0);
     for (std::size_t k = 1; k < order.size(); ++k)
         rank[order[k]] = rank[order[k - 1]] + (collation[order[k]] != collation[order[k - 1]] ? 1 : 0);
-    rank_of.assign(items.size() * 3, 0);
-    for (std::size_t j = 0; j < items.size(); ++j)
-        for (int i = 0; i < 3; ++i)
-            if (items[j].k[i].cls == 1) rank_of[j * 3 + static_cast<std::size_t>(i)] = rank[text_of[j * 3 + static_cast<std::size_t>(i)]];
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) { return compare_items(a, b) < 0; });
+    // Each row's keys as (class, number) pairs, a text's number its rank and
+    // an unused key an empty one: the sort then compares plain numbers.
+    struct Order {
+        std::uint32_t row;
+        std::uint8_t cls[3];
+        double v[3];
+    };
+    std::vector<Order> orders(items.size());
+    for (std::size_t j = 0; j < items.size(); ++j) {
+        Order& o = orders[j];
+        o.row = static_cast<std::uint32_t>(items[j].row);
+        for (int i = 0; i < 3; ++i) {
+            const Key& k = items[j].k[i];
+            const bool used = keys[i] > 0;
+            o.cls[i] = static_cast<std::uint8_t>(used ? k.cls : 2);
+            o.v[i] = !used ? 0 : k.cls == 1 ? rank[text_of[j * 3 + static_cast<std::size_t>(i)]] : k.cls == 0 ? k.number : 0;
+        }
+    }
+    std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (a.cls[i] != b.cls[i]) return a.cls[i] < b.cls[i];
+            if (a.v[i] < b.v[i]) return true;
+            if (a.v[i] > b.v[i]) return false;
+        }
+        return false;
+    });
     std::vector<std::vector<Cell>> sorted;
-    sorted.reserve(items.size());
-    for (const auto& it : items) sorted.push_back(std::move(rows_[it.row]));
+    sorted.reserve(orders.size());
+    for (const Order& o : orders) sorted.push_back(std::move(rows_[o.row]));
     for (std::size_t i = 0; i < sorted.size(); ++i) rows_[first + i] = std::move(sorted[i]);
+    sorted_by_ = spec;
     touch();
 }
 

@@ -18,11 +18,16 @@ std::string number_to_text(double n) {
     return std::string(buf, res.ptr);
 }
 
+const std::string& Value::empty_text() {
+    static const std::string empty;
+    return empty;
+}
+
 std::string Value::as_text() const {
     switch (kind_) {
         case Kind::Empty: return {};
-        case Kind::Text: return text_;
-        case Kind::Number: return number_to_text(number_);
+        case Kind::Text: return payload_.text->text;
+        case Kind::Number: return number_to_text(payload_.number);
     }
     return {};
 }

@@ -9,6 +9,7 @@
 // Texts are Windows-1251 bytes. Rows and columns count from 1.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,21 +27,65 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One cell's value: empty, a text or a number.
+// One cell's value: empty, a text or a number. A text is shared between the
+// copies of a value (a reference count, never changed in place): reading a
+// block, writing it back and keeping it in a cell copy no characters.
 class Value {
 public:
     enum class Kind : std::uint8_t { Empty, Text, Number };
 
     Value() = default;
-    static Value text(std::string t) { Value v; v.kind_ = Kind::Text; v.text_ = std::move(t); return v; }
-    static Value number(double n) { Value v; v.kind_ = Kind::Number; v.number_ = n; return v; }
+    Value(const Value& o) : kind_(o.kind_) {
+        if (kind_ == Kind::Text) {
+            payload_.text = o.payload_.text;
+            payload_.text->refs.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            payload_.number = o.payload_.number;
+        }
+    }
+    Value(Value&& o) noexcept : kind_(o.kind_) {
+        if (kind_ == Kind::Text) payload_.text = o.payload_.text;
+        else payload_.number = o.payload_.number;
+        o.kind_ = Kind::Empty;
+        o.payload_.number = 0;
+    }
+    Value& operator=(const Value& o) {
+        // The count goes up before the old text lets go: assigning a value
+        // to itself keeps its text.
+        if (o.kind_ == Kind::Text) o.payload_.text->refs.fetch_add(1, std::memory_order_relaxed);
+        release();
+        kind_ = o.kind_;
+        payload_ = o.payload_;
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            release();
+            kind_ = o.kind_;
+            payload_ = o.payload_;
+            o.kind_ = Kind::Empty;
+            o.payload_.number = 0;
+        }
+        return *this;
+    }
+    ~Value() { release(); }
+
+    static Value text(std::string t) {
+        Value v;
+        v.payload_.text = new Shared(std::move(t));
+        v.kind_ = Kind::Text;
+        return v;
+    }
+    static Value number(double n) { Value v; v.kind_ = Kind::Number; v.payload_.number = n; return v; }
 
     Kind kind() const { return kind_; }
     bool is_empty() const { return kind_ == Kind::Empty; }
     bool is_text() const { return kind_ == Kind::Text; }
     bool is_number() const { return kind_ == Kind::Number; }
-    const std::string& text_value() const { return text_; }
-    double number_value() const { return number_; }
+    // The text; "" for a number or an empty value.
+    const std::string& text_value() const { return kind_ == Kind::Text ? payload_.text->text : empty_text(); }
+    // The number; 0 for a text or an empty value.
+    double number_value() const { return kind_ == Kind::Number ? payload_.number : 0; }
 
     // The value as text: a text unchanged, a whole number in plain decimal
     // ("12", "1995"), another number in its shortest exact decimal form with
@@ -48,13 +93,32 @@ public:
     std::string as_text() const;
 
     friend bool operator==(const Value& a, const Value& b) {
-        return a.kind_ == b.kind_ && a.text_ == b.text_ && a.number_ == b.number_;
+        if (a.kind_ != b.kind_) return false;
+        switch (a.kind_) {
+            case Kind::Text: return a.payload_.text == b.payload_.text || a.payload_.text->text == b.payload_.text->text;
+            case Kind::Number: return a.payload_.number == b.payload_.number;
+            case Kind::Empty: break;
+        }
+        return true;
     }
 
 private:
+    struct Shared {
+        explicit Shared(std::string t) : text(std::move(t)) {}
+        std::atomic<std::uint32_t> refs{1};
+        const std::string text;
+    };
+    static const std::string& empty_text();
+    void release() noexcept {
+        if (kind_ == Kind::Text && payload_.text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete payload_.text;
+    }
+
     Kind kind_ = Kind::Empty;
-    double number_ = 0;
-    std::string text_;
+    union Payload {
+        double number;
+        Shared* text;
+    };
+    Payload payload_{0.0};
 };
 
 // Shortest exact decimal form of a number ("12", "0.1", "-3.5", "1e+20").

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+
 namespace ogl {
 namespace {
 
@@ -35,6 +40,40 @@ TEST(CleanText, SpacingPunctuationAndTrim) {
         {"а . .б", "а. б"},
     };
     for (const Case& c : cases) EXPECT_EQ(Clean_Text(c.in), c.out) << "input: " << c.in;
+}
+
+// The cleaning written plainly: each replacement over the whole text in
+// turn, then the trim.
+std::string clean_plainly(std::string s) {
+    const std::pair<std::string, std::string> steps[] = {
+        {"  ", " "}, {"...", "\x85"}, {"|", " | "}, {" ,", ","},          {" .", "."},  {",", ", "},
+        {".", ". "}, {". -", ".-"},   {"\x96\x96", "\x97"}, {"  ", " "}, {", ,", ","}, {". .", "."},
+    };
+    for (const auto& [from, to] : steps)
+        for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+            s.replace(at, from.size(), to);
+    const auto keep = [](char c) { return static_cast<unsigned char>(c) > 32; };
+    const auto first = std::find_if(s.begin(), s.end(), keep);
+    const auto last = std::find_if(s.rbegin(), s.rend(), keep).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+TEST(CleanText, SameAsEachReplacementInTurnOnEveryShortText) {
+    // Every text of up to six characters from the bytes the replacements
+    // look at, so that the pairs one replacement leaves for a later one occur.
+    const std::string alphabet = " .,|-a\x96";
+    std::string text;
+    std::function<void()> grow = [&] {
+        ASSERT_EQ(Clean_Text(text), clean_plainly(text)) << "input: \"" << text << "\"";
+        if (text.size() == 6) return;
+        for (char c : alphabet) {
+            text.push_back(c);
+            grow();
+            text.pop_back();
+            if (HasFatalFailure()) return;
+        }
+    };
+    grow();
 }
 
 TEST(PadNumber, OneCharacterGetsALeadingZero) {

@@ -40,6 +40,47 @@ TEST(Value, AsText) {
     for (const auto& [v, text] : cases) EXPECT_EQ(v.as_text(), text);
 }
 
+TEST(Value, CopiesAssignmentsAndMovesKeepEachValue) {
+    // Copies of a text share its characters: every way of copying, assigning
+    // (to itself too) and moving leaves each value what it was given, and a
+    // value outlives the one it was copied from.
+    const std::string long_text(100, 'x');
+    const std::vector<Value> values = {Value(), N(0), N(-2.5), T(""), T("short"), Value::text(long_text)};
+    for (const Value& original : values) {
+        for (const Value& other : values) {
+            SCOPED_TRACE(original.as_text() + " / " + other.as_text());
+            Value a = original;
+            Value b = other;
+            b = a;
+            EXPECT_EQ(b, original);
+            EXPECT_EQ(b.as_text(), original.as_text());
+            const Value& same = b;
+            b = same;
+            EXPECT_EQ(b, original);
+            Value c = other;
+            c = std::move(b);
+            EXPECT_EQ(c, original);
+            EXPECT_TRUE(b.is_empty());
+            Value d(std::move(c));
+            EXPECT_EQ(d, original);
+            EXPECT_TRUE(c.is_empty());
+            {
+                Value e = d;
+                d = other;
+                EXPECT_EQ(e, original);
+            }
+            EXPECT_EQ(d, other);
+            EXPECT_EQ(a.kind(), original.kind());
+            EXPECT_EQ(a.text_value(), original.text_value());
+            EXPECT_EQ(a.number_value(), original.number_value());
+        }
+    }
+    EXPECT_FALSE(T("1") == N(1));
+    EXPECT_FALSE(T("") == Value());
+    EXPECT_EQ(N(3).text_value(), "");
+    EXPECT_EQ(T("3").number_value(), 0);
+}
+
 TEST(Sheet, UsedRangeCoversCellsWithValues) {
     Book book;
     auto& ws = book.add_sheet("Лист");
