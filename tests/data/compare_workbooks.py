@@ -8,6 +8,7 @@ sheets and names. Prints each difference; exit status 1 when there is one,
 
   compare_workbooks.py ORIGINAL COPY [ORIGINAL COPY...]
 """
+import os
 import sys
 
 
@@ -44,10 +45,11 @@ def xls_view(path):
     import xlrd
 
     out = {}
+    quiet = open(os.devnull, "w")  # xlrd dumps names it cannot evaluate
     try:  # merged cells come with the formatting
-        book = xlrd.open_workbook(path, formatting_info=True)
+        book = xlrd.open_workbook(path, formatting_info=True, logfile=quiet)
     except Exception:
-        book = xlrd.open_workbook(path)
+        book = xlrd.open_workbook(path, logfile=quiet)
     for s in book.sheets():
         extras = {("merged",) + tuple(m): True for m in s.merged_cells}
         extras.update({("link", h.frowx, h.fcolx): (h.type, h.url_or_path, h.textmark) for h in s.hyperlink_list})
@@ -63,6 +65,8 @@ def xls_view(path):
                 cells[xlrd.cellname(r, c)] = (cell.ctype, repr(cell.value))
         out["sheet " + s.name] = cells
     out["names"] = {(n.name, n.scope): name_target(n) for n in book.name_obj_list}
+    # Chart and macro sheets count, though xlrd lists worksheets only.
+    out["sheet count"] = {"all": getattr(book, "_all_sheets_count", None)}
     return out
 
 
@@ -103,6 +107,8 @@ def compare(original_path, copy_path):
             continue
         for key, value in items.items():
             other = copy[part].get(key)
+            if part == "sheet count" and value is not None and other is not None and other >= value:
+                continue  # the copy may hold more sheets
             if other != value:
                 print(copy_path, part, key, "was", value, "now", other)
                 bad += 1

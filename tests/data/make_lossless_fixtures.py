@@ -16,7 +16,7 @@ defined names), two sheet names that look alike in that code page
                   formula element, and a defined name with relative parts.
   external.xls    written here record by record: defined names pointing into
                   another workbook (an external SUPBOOK with its sheet) beside
-                  one of the workbook's own.
+                  one of the workbook's own, and a chart sheet.
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
                   sheet names, a date.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
@@ -207,6 +207,8 @@ def make_external(path):
     head += rec(0x00E0, struct.pack("<HHHBBBBIIH", 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0x20C0))  # the cells' format
     bound_at = len(head) + 4
     head += rec(0x0085, struct.pack("<IBB", 0, 0, 0) + ustr("Данные", 1))
+    chart_at = len(head) + 4
+    head += rec(0x0085, struct.pack("<IBB", 0, 0, 2) + ustr("Диаграмма", 1))  # a chart sheet
     head += rec(0x01AE, struct.pack("<HH", 1, 0x0401))  # this workbook
     head += rec(0x01AE, struct.pack("<H", 1) + ustr("\x01other.xls") + ustr("Итоги"))  # another one
     head += rec(0x0017, struct.pack("<H", 2) + struct.pack("<HHH", 0, 0, 0) + struct.pack("<HHH", 1, 0, 0))
@@ -216,8 +218,11 @@ def make_external(path):
     sheet = bof(0x0010) + rec(0x0200, struct.pack("<IIHHH", 0, 2, 0, 1, 0))
     sheet += rec(0x0203, struct.pack("<HHHd", 0, 0, 0, 1.5)) + rec(0x0203, struct.pack("<HHHd", 1, 0, 0, 2.5))
     sheet += rec(0x000A)
-    stream = bytearray(head + sheet)
+    # The chart sheet: its BOF, a chart record (position and size) and EOF.
+    chart = bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 0x01F80000, 0x01380000)) + rec(0x000A)
+    stream = bytearray(head + sheet + chart)
     struct.pack_into("<I", stream, bound_at, len(head))
+    struct.pack_into("<I", stream, chart_at, len(head) + len(sheet))
     with open(path, "wb") as f:
         f.write(compound_file(bytes(stream), "Workbook"))
 

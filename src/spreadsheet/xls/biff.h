@@ -208,6 +208,16 @@ struct BookState : FormatState {
     // The references to other workbooks and add-ins: each SUPBOOK other than
     // the workbook's own with the EXTERNNAME, XCT and CRN records after it.
     std::vector<std::vector<RawRecord>> external_books;
+    // The sheets that are no worksheets (charts, macro and dialog sheets),
+    // written back whole in their places among the sheets.
+    struct OtherSheet {
+        std::size_t position = 0;     // among all the file's sheets
+        std::uint8_t visibility = 0;  // as the sheet record had them
+        std::uint8_t type = 0;
+        std::string name;             // UTF-8
+        std::vector<RawRecord> records;  // its substream, BOF to EOF
+    };
+    std::vector<OtherSheet> other_sheets;
     // The drawings' common part (MSODRAWINGGROUP), which the sheets' drawing
     // records point into.
     std::vector<RawRecord> drawing_group;

@@ -222,12 +222,19 @@ public:
             const SheetEntry& e = sheets_[i];
             const std::size_t fallback = seq_index < sequential.size() ? sequential[seq_index] : s_.size();
             ++seq_index;
-            if (e.type != 0) continue;
             std::size_t pos = e.offset;
             if (!is_bof_at(pos)) {
                 // A wrong offset: take the sheets in the order they follow the globals.
                 pos = fallback;
-                if (!is_bof_at(pos)) fail("лист \"" + e.name + "\" не найден в потоке");
+                if (!is_bof_at(pos)) {
+                    if (e.type != 0) continue;  // a chart or macro sheet lost in the file: left out
+                    fail("лист \"" + e.name + "\" не найден в потоке");
+                }
+            }
+            const std::string_view bof = read_record(s_, pos, false).data();
+            if (e.type != 0 || bof.size() < 4 || le16(bof, 2) != 0x0010) {
+                keep_other_sheet(e, i, pos);
+                continue;
             }
             read_sheet(e, pos);
         }
@@ -408,10 +415,32 @@ private:
         return k;
     }
 
+    // A chart, macro or dialog sheet: its substream as it lies in the file.
+    void keep_other_sheet(const SheetEntry& e, std::size_t position, std::size_t pos) {
+        BookState::OtherSheet other;
+        other.position = position;
+        other.visibility = e.visibility;
+        other.type = e.type;
+        other.name = e.exact_name.utf8();
+        Record r;
+        read_record(s_, pos, r);
+        keep_parts(other.records, r);
+        pos = r.next;
+        SheetNesting nesting;
+        while (true) {
+            if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
+            read_record(s_, pos, r);
+            const SheetNesting::Step step = nesting.step(r.type, r.data());
+            if (step == SheetNesting::Step::End && r.type != rt::kEof) break;  // EOF missing
+            keep_parts(other.records, r);
+            pos = r.next;
+            if (step == SheetNesting::Step::End) break;
+        }
+        state_->other_sheets.push_back(std::move(other));
+    }
+
     void read_sheet(const SheetEntry& e, std::size_t pos) {
         Record r = read_record(s_, pos);
-        const std::string_view bof = r.data();
-        if (bof.size() < 4 || le16(bof, 2) != 0x0010) return;  // a chart, macro or dialog sheet
         Sheet* added = nullptr;
         try {
             added = &book_.add_sheet(e.exact_name);

@@ -149,10 +149,15 @@ const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetS
 // The sheet names by their own spelling: 1 to 255 characters (what the
 // sheet record holds; the applications make at most 31, but a file that
 // came with a longer one keeps it), none that a sheet name cannot have, no
-// two alike.
-void check_sheet_names(const Book& book) {
+// two alike (the kept chart and macro sheets counted).
+void check_sheet_names(const Book& book, const BookState* state) {
     if (book.sheets().empty()) refuse("в книге нет ни одного листа");
     std::vector<std::string> seen;
+    if (state)
+        for (const auto& other : state->other_sheets) {
+            const ExactText name = ExactText::from_utf8(other.name);
+            seen.push_back(name.exact ? "\x01" + other.name : cp1251::upper(name.view));
+        }
     for (const auto& s : book.sheets()) {
         const std::string& n = s->name();
         const std::u16string own = to_utf16(s->utf8_name());
@@ -244,23 +249,38 @@ public:
     explicit WorkbookWriter(const Book& book) : book_(book), state_(book_state(book)) {}
 
     std::string run() {
-        check_sheet_names(book_);
+        check_sheet_names(book_, state_);
         plan_formatting();
-        const int nsheets = static_cast<int>(book_.sheets().size());
-        active_ = 0;
+        // The worksheets in their order, the kept chart and macro sheets in
+        // their places among them.
+        for (const auto& s : book_.sheets()) slots_.push_back({s.get(), nullptr});
+        if (state_)
+            for (const auto& other : state_->other_sheets)
+                slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(std::min(other.position, slots_.size())),
+                              Slot{nullptr, &other});
+        const int nsheets = static_cast<int>(slots_.size());
+        active_ = -1;
         if (state_ && state_->window1.size() >= 18) {
             const int cur = get16(state_->window1, 10);
-            if (cur < nsheets) active_ = cur;
+            if (cur < nsheets && visibility(slots_[static_cast<std::size_t>(cur)]) == 0) active_ = cur;
         }
-        if (const SheetState* st = sheet_state(*book_.sheets()[static_cast<std::size_t>(active_)]);
-            st && st->visibility != 0)
-            active_ = 0;
+        for (int i = 0; i < nsheets && active_ < 0; ++i)
+            if (slots_[static_cast<std::size_t>(i)].sheet) active_ = i;
 
         // The names first, so that kept cell formulas can be pointed at them,
         // then the sheets: the shared string table gets their texts.
         plan_names();
         std::vector<std::string> sheets;
-        for (int i = 0; i < nsheets; ++i) sheets.push_back(sheet_stream(*book_.sheets()[static_cast<std::size_t>(i)], i));
+        for (int i = 0; i < nsheets; ++i) {
+            const Slot& slot = slots_[static_cast<std::size_t>(i)];
+            if (slot.sheet) {
+                sheets.push_back(sheet_stream(*slot.sheet, i));
+            } else {
+                std::string kept;
+                for (const RawRecord& r : slot.other->records) record(kept, r.type, r.data);
+                sheets.push_back(std::move(kept));
+            }
+        }
 
         std::string g;
         record(g, rt::kBof, bof(0x0005));
@@ -270,13 +290,12 @@ public:
         record(g, rt::kWindow1, window1());
         for (const auto& r : formatting_) record(g, r.type, r.data);
         std::vector<std::size_t> offsets;
-        for (const auto& s : book_.sheets()) {
-            const SheetState* st = sheet_state(*s);
+        for (const Slot& slot : slots_) {
             std::string d;
             put32(d, 0);
-            d.push_back(static_cast<char>(st ? st->visibility : 0));
-            d.push_back(0);
-            d += short_string(to_utf16(s->utf8_name()));
+            d.push_back(static_cast<char>(visibility(slot)));
+            d.push_back(static_cast<char>(slot.other ? slot.other->type : 0));
+            d += short_string(to_utf16(slot.sheet ? slot.sheet->utf8_name() : slot.other->name));
             offsets.push_back(g.size() + 4);
             record(g, rt::kBoundSheet, d);
         }
@@ -346,22 +365,35 @@ private:
             for (std::uint16_t v : {0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 600}) put16(w, v);
         }
         set16(w, 10, static_cast<std::uint16_t>(active_));
-        if (get16(w, 12) >= book_.sheets().size()) set16(w, 12, 0);
+        if (get16(w, 12) >= slots_.size()) set16(w, 12, 0);
         set16(w, 14, 1);
         return w;
     }
 
-    // A sheet by its own (UTF-8) name, as the file's references keep them.
+    // A sheet of the file: a worksheet of the book, or a kept chart or
+    // macro sheet.
+    struct Slot {
+        const Sheet* sheet;
+        const BookState::OtherSheet* other;
+    };
+    static int visibility(const Slot& slot) {
+        if (slot.other) return slot.other->visibility;
+        const SheetState* st = sheet_state(*slot.sheet);
+        return st ? st->visibility : 0;
+    }
+
+    // A sheet's place by its own (UTF-8) name, as the file's references keep them.
     int sheet_index(const std::string& utf8) const {
-        for (std::size_t i = 0; i < book_.sheets().size(); ++i)
-            if (book_.sheets()[i]->utf8_name() == utf8) return static_cast<int>(i);
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if ((slots_[i].sheet ? slots_[i].sheet->utf8_name() : slots_[i].other->name) == utf8)
+                return static_cast<int>(i);
         return -1;
     }
-    // A sheet by the stages' Windows-1251 name.
+    // A worksheet's place by the stages' Windows-1251 name.
     int sheet_index_view(const std::string& name) const {
         if (const Sheet* s = book_.find_sheet(name))
-            for (std::size_t i = 0; i < book_.sheets().size(); ++i)
-                if (book_.sheets()[i].get() == s) return static_cast<int>(i);
+            for (std::size_t i = 0; i < slots_.size(); ++i)
+                if (slots_[i].sheet == s) return static_cast<int>(i);
         return -1;
     }
 
@@ -513,7 +545,7 @@ private:
         const std::vector<NameOut>& names = names_;
         if (names.empty() && (xtis_.empty() || !formulas_kept_)) return;
         std::string sup;
-        put16(sup, static_cast<std::uint16_t>(book_.sheets().size()));
+        put16(sup, static_cast<std::uint16_t>(slots_.size()));
         put16(sup, 0x0401);
         record(g, rt::kSupBook, sup);
         if (state_)
@@ -794,6 +826,7 @@ private:
     std::vector<bool> xf_is_cell_;
     std::uint16_t default_xf_ = 15;
     int active_ = 0;
+    std::vector<Slot> slots_;
     std::vector<Xti> xtis_;
     std::vector<NameOut> names_;
     std::map<std::string, std::uint16_t> name_index_;  // NAME key -> its 1-based place
