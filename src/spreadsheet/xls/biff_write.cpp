@@ -310,8 +310,16 @@ public:
             set32(g, offsets[i], static_cast<std::uint32_t>(at));
             at += sheets[i].size();
         }
-        std::string out = std::move(g);
-        for (const auto& s : sheets) out += s;
+        // One buffer of the stream's size, each part freed once copied: a
+        // save holds the stream about once, not twice over.
+        std::string out;
+        out.reserve(at);
+        out += g;
+        std::string().swap(g);
+        for (auto& s : sheets) {
+            out += s;
+            std::string().swap(s);
+        }
         return out;
     }
 
