@@ -63,19 +63,26 @@ void on_sheet(const char* sheet_name, Load load) {
     }
 }
 
+// Loads a sheet into a table with load_table, its status naming the sheet,
+// and a DataError naming it too.
+template <class T, class Fill>
+std::vector<T> load_named_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, Fill fill) {
+    std::vector<T> table;
+    on_sheet(sheet_name, [&] {
+        const std::string status = std::string("Загрузка листа \"") + sheet_name + "\"...";
+        table = load_table<T>(ui, sheet, status.c_str(), fill);
+    });
+    return table;
+}
+
 // Loads a sheet of the index ("Авторы", "Рубрики"): column A the name, column
 // B its row of "Содержание".
 template <class T>
 std::vector<T> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name) {
-    std::vector<T> table;
-    on_sheet(sheet_name, [&] {
-        const std::string status = std::string("Загрузка листа \"") + sheet_name + "\"...";
-        table = load_table<T>(ui, sheet, status.c_str(), [&](const wb::Block& b, int r, T& e) {
-            e.*name = b.text(r, 1);
-            e.content_row = int_cell(b, r, 2);
-        });
+    return load_named_sheet<T>(ui, sheet, sheet_name, [&](const wb::Block& b, int r, T& e) {
+        e.*name = b.text(r, 1);
+        e.content_row = int_cell(b, r, 2);
     });
-    return table;
 }
 
 // Loads a summary sheet ("Авторы (свод)", "Рубрики (свод)", "Триплеты"):
@@ -84,17 +91,12 @@ std::vector<T> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_
 template <class T, class More>
 std::vector<T> load_summary_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name,
                                   More more) {
-    std::vector<T> table;
-    on_sheet(sheet_name, [&] {
-        const std::string status = std::string("Загрузка листа \"") + sheet_name + "\"...";
-        table = load_table<T>(ui, sheet, status.c_str(), [&](const wb::Block& b, int r, T& e) {
-            e.*name = b.text(r, 1);
-            e.first_row = int_cell(b, r, 2);
-            e.row_count = int_cell(b, r, 3);
-            more(b, r, e);
-        });
+    return load_named_sheet<T>(ui, sheet, sheet_name, [&](const wb::Block& b, int r, T& e) {
+        e.*name = b.text(r, 1);
+        e.first_row = int_cell(b, r, 2);
+        e.row_count = int_cell(b, r, 3);
+        more(b, r, e);
     });
-    return table;
 }
 
 // Writes the page `file` of the application folder built from the named
