@@ -16,7 +16,8 @@ defined names), two sheet names that look alike in that code page
                   formula element, and a defined name with relative parts.
   external.xls    written here record by record: defined names pointing into
                   another workbook (an external SUPBOOK with its sheet) beside
-                  one of the workbook's own, and a chart sheet.
+                  one of the workbook's own, a name pointing at a sheet-local
+                  name, and a chart sheet.
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
                   sheet names, a date.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
@@ -192,8 +193,8 @@ def make_external(path):
     def ustr(text, count=2):
         return struct.pack("<H" if count == 2 else "<B", len(text)) + b"\x01" + text.encode("utf-16-le")
 
-    def name(text, rgce):
-        return rec(0x0018, struct.pack("<HBBHHHBBBB", 0, 0, len(text), len(rgce), 0, 0, 0, 0, 0, 0)
+    def name(text, rgce, itab=0):
+        return rec(0x0018, struct.pack("<HBBHHHBBBB", 0, 0, len(text), len(rgce), 0, itab, 0, 0, 0, 0)
                    + b"\x01" + text.encode("utf-16-le") + rgce)
 
     def area3d(ixti, r1, r2, c1, c2):
@@ -214,6 +215,8 @@ def make_external(path):
     head += rec(0x0017, struct.pack("<H", 2) + struct.pack("<HHH", 0, 0, 0) + struct.pack("<HHH", 1, 0, 0))
     head += name("Своё", area3d(0, 0, 1, 0, 0))
     head += name("Чужое", area3d(1, 4, 9, 1, 2))
+    head += name("Местное", area3d(0, 2, 3, 0, 0), itab=1)  # local to the sheet "Данные"
+    head += name("Ссылка", struct.pack("<BHHH", 0x39, 0, 3, 0))  # the third name, through the sheet's entry
     head += rec(0x000A)
     sheet = bof(0x0010) + rec(0x0200, struct.pack("<IIHHH", 0, 2, 0, 1, 0))
     sheet += rec(0x0203, struct.pack("<HHHd", 0, 0, 0, 1.5)) + rec(0x0203, struct.pack("<HHHd", 1, 0, 0, 2.5))

@@ -535,8 +535,19 @@ private:
     bool renumber_names(std::string& d, std::size_t start, std::size_t cce) const {
         bool whole = true;
         const bool known = walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char ptg) {
-            if (ptg != 0x23) return;
-            const std::size_t at = start + op;
+            std::size_t at = start + op;
+            if (ptg == 0x39) {
+                // A name through a reference entry: one of this workbook's own
+                // (a sheet-local name) counts NAME records too; one of another
+                // workbook counts that workbook's names.
+                const std::uint16_t ixti = get16(d, at);
+                if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind == KeptXti::Kind::External ||
+                    state_->xtis[ixti].kind == KeptXti::Kind::Deleted)
+                    return;
+                at += 2;
+            } else if (ptg != 0x23) {
+                return;
+            }
             const std::uint16_t old = get16(d, at);
             auto it = old == 0 || old > state_->name_keys.size() ? name_index_.end()
                                                                   : name_index_.find(state_->name_keys[old - 1]);
