@@ -32,6 +32,27 @@ void begin_step(Session& session, const wb::Block& block) {
     session.ui->progress_setup(Ui::Bar::Local, 2, block.rows());
 }
 
+// Writes a summary (entry 0 unused) into its sheet from A1: the name, first
+// row and row count of each entry, then what `more` puts after them; then the
+// book is sorted, as after every step.
+template <class T, class More>
+void write_summary(Session& session, const char* sheet, const std::vector<T>& summary, std::string T::*name,
+                   int cols, More more) {
+    const int n = static_cast<int>(summary.size()) - 1;
+    if (n > 0) {
+        wb::Block out(n, cols);
+        for (int k = 1; k <= n; ++k) {
+            const T& e = summary[static_cast<std::size_t>(k)];
+            put_text(out, k, 1, e.*name);
+            out.set_number(k, 2, e.first_row);
+            out.set_number(k, 3, e.row_count);
+            more(out, k, e);
+        }
+        session.content_book->worksheet(sheet).write(1, 1, out);
+    }
+    Sort_Content_Book(session);
+}
+
 }  // namespace
 
 std::vector<SheetRun> Find_Runs(const wb::Block& block, int col, Ui* ui) {
@@ -68,20 +89,11 @@ void Build_Authors_Summary(Session& session, IndexRun& run) {
             authors_element{std::move(r.value), r.first_row, r.row_count, std::move(triplet), std::move(surname)});
     }
 
-    const int n = static_cast<int>(run.authors_summary.size()) - 1;
-    if (n > 0) {
-        wb::Block out(n, 5);
-        for (int k = 1; k <= n; ++k) {
-            const authors_element& e = run.authors_summary[static_cast<std::size_t>(k)];
-            put_text(out, k, 1, e.author);
-            out.set_number(k, 2, e.first_row);
-            out.set_number(k, 3, e.row_count);
-            put_text(out, k, 4, e.triplet);
-            put_text(out, k, 5, e.surname);
-        }
-        book.worksheet(layout::kAuthorsSummary).write(1, 1, out);
-    }
-    Sort_Content_Book(session);
+    write_summary(session, layout::kAuthorsSummary, run.authors_summary, &authors_element::author, 5,
+                  [](wb::Block& out, int k, const authors_element& e) {
+                      put_text(out, k, 4, e.triplet);
+                      put_text(out, k, 5, e.surname);
+                  });
     ui.progress_step(Ui::Bar::Global);
 }
 
@@ -115,20 +127,11 @@ void Build_Rubriks_Summary(Session& session, IndexRun& run) {
         e.group = Find_Rubrik_Group(run, name);
     }
 
-    const int n = static_cast<int>(run.rubriks_summary.size()) - 1;
-    if (n > 0) {
-        wb::Block out(n, 5);
-        for (int k = 1; k <= n; ++k) {
-            const rubriks_element& e = run.rubriks_summary[static_cast<std::size_t>(k)];
-            put_text(out, k, 1, e.rubric);
-            out.set_number(k, 2, e.first_row);
-            out.set_number(k, 3, e.row_count);
-            out.set_number(k, 4, e.rubric_type);
-            out.set_number(k, 5, e.group);
-        }
-        book.worksheet(layout::kRubriksSummary).write(1, 1, out);
-    }
-    Sort_Content_Book(session);
+    write_summary(session, layout::kRubriksSummary, run.rubriks_summary, &rubriks_element::rubric, 5,
+                  [](wb::Block& out, int k, const rubriks_element& e) {
+                      out.set_number(k, 4, e.rubric_type);
+                      out.set_number(k, 5, e.group);
+                  });
     ui.progress_step(Ui::Bar::Global);
 }
 
@@ -145,19 +148,8 @@ void Build_Triplets(Session& session, IndexRun& run) {
         run.triplets.push_back(triplets_element{std::move(r.value), r.first_row, r.row_count, std::move(letter), 0});
     }
 
-    const int n = static_cast<int>(run.triplets.size()) - 1;
-    if (n > 0) {
-        wb::Block out(n, 4);
-        for (int k = 1; k <= n; ++k) {
-            const triplets_element& e = run.triplets[static_cast<std::size_t>(k)];
-            put_text(out, k, 1, e.triplet);
-            out.set_number(k, 2, e.first_row);
-            out.set_number(k, 3, e.row_count);
-            put_text(out, k, 4, e.letter);
-        }
-        book.worksheet(layout::kTriplets).write(1, 1, out);
-    }
-    Sort_Content_Book(session);
+    write_summary(session, layout::kTriplets, run.triplets, &triplets_element::triplet, 4,
+                  [](wb::Block& out, int k, const triplets_element& e) { put_text(out, k, 4, e.letter); });
 }
 
 }  // namespace ogl
