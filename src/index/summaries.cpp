@@ -32,6 +32,15 @@ void begin_step(Session& session, const wb::Block& block) {
     session.ui->progress_setup(Ui::Bar::Local, 2, block.rows());
 }
 
+// Reads the sheet a step works on and shows the step's status.
+wb::Block start_step(Session& session, const char* sheet, const char* status) {
+    wb::Block block = session.content_book->worksheet(sheet).read_used();
+    session.ui->set_status(status);
+    session.ui->progress_step(Ui::Bar::Global);
+    begin_step(session, block);
+    return block;
+}
+
 // Writes a summary (entry 0 unused) into its sheet from A1: the name, first
 // row and row count of each entry, then what `more` puts after them; then the
 // book is sorted, as after every step.
@@ -76,11 +85,7 @@ std::vector<SheetRun> Find_Runs(const wb::Block& block, int col, Ui* ui) {
 
 void Build_Authors_Summary(Session& session, IndexRun& run) {
     Ui& ui = *session.ui;
-    wb::Workbook& book = *session.content_book;
-    const wb::Block block = book.worksheet(layout::kAuthors).read_used();
-    ui.set_status("Построение списка авторов...");
-    ui.progress_step(Ui::Bar::Global);
-    begin_step(session, block);
+    const wb::Block block = start_step(session, layout::kAuthors, "Построение списка авторов...");
 
     for (SheetRun& r : Find_Runs(block, 1, &ui)) {
         std::string surname = Last_Word(r.value);
@@ -137,11 +142,7 @@ void Build_Rubriks_Summary(Session& session, IndexRun& run) {
 
 void Build_Triplets(Session& session, IndexRun& run) {
     Ui& ui = *session.ui;
-    wb::Workbook& book = *session.content_book;
-    const wb::Block block = book.worksheet(layout::kAuthorsSummary).read_used();
-    ui.set_status("Построение списка триплетов...");
-    ui.progress_step(Ui::Bar::Global);
-    begin_step(session, block);
+    const wb::Block block = start_step(session, layout::kAuthorsSummary, "Построение списка триплетов...");
 
     for (SheetRun& r : Find_Runs(block, 4, &ui)) {
         std::string letter = Last_Word(r.value).substr(0, 1);
