@@ -54,7 +54,15 @@ struct Cell {
     wb::Value value;          // what the stages see
     std::uint32_t style = 0;  // the file format's cell format index (XF / s)
     Kind kind = Kind::Plain;
+    // The BIFF code of an error; for a number no application shows (an
+    // infinity or NaN a file held, which the stages see as #NUM!) one of
+    // kPlusInfinity, kMinusInfinity, kNaN, so that the file gets it back.
     std::uint8_t error_code = 0;
+    static constexpr std::uint8_t kPlusInfinity = 0xF0;
+    static constexpr std::uint8_t kMinusInfinity = 0xF1;
+    static constexpr std::uint8_t kNaN = 0xF2;
+    // The number of such a cell.
+    std::optional<double> not_finite() const;
     // The exact text, UTF-8, when the value does not show it exactly
     // (characters outside Windows-1251, or a Kind::Text); shared between
     // cells of one shared string.

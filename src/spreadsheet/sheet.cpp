@@ -163,12 +163,23 @@ Cell Cell::number(double n, std::uint32_t style) {
     if (std::isfinite(n)) {
         c.value = wb::Value::number(n);
     } else {
-        // Beyond the numbers the applications hold: the #NUM! error.
+        // Beyond the numbers the applications hold: the #NUM! error to the
+        // stages, the number itself kept for the file.
         c.kind = Kind::Error;
-        c.error_code = 0x24;
+        c.error_code = std::isnan(n) ? kNaN : n > 0 ? kPlusInfinity : kMinusInfinity;
         c.value = wb::Value::text("#NUM!");
     }
     return c;
+}
+
+std::optional<double> Cell::not_finite() const {
+    if (kind != Kind::Error) return std::nullopt;
+    switch (error_code) {
+        case kPlusInfinity: return std::numeric_limits<double>::infinity();
+        case kMinusInfinity: return -std::numeric_limits<double>::infinity();
+        case kNaN: return std::numeric_limits<double>::quiet_NaN();
+        default: return std::nullopt;
+    }
 }
 
 Cell Cell::boolean(bool b, std::uint32_t style) {

@@ -19,7 +19,7 @@ defined names), two sheet names that look alike in that code page
                   one of the workbook's own, a name pointing at a sheet-local
                   name, and a chart sheet.
   xlwt.xls        written by python3-xlwt: booleans, errors, Unicode texts and
-                  sheet names, a date.
+                  sheet names, a date, a NaN number.
   libreoffice.xls written by LibreOffice (headless) from openpyxl.xlsx
                   plus formulas, merged cells, a hyperlink, a comment and a
                   chart: Unicode defined names, formula results, drawings.
@@ -244,6 +244,7 @@ def make_xlwt(path):
     ws.write(6, 0, 12.5)
     ws.write(7, 0, "Статья о Москве")
     ws.write(8, 0, "  ")
+    ws.write(9, 0, float("nan"))  # a number no application shows
     ws.write(0, 1, "Текст")
     wb.add_sheet("Café").write(0, 0, "первый")
     wb.add_sheet("Cafè").write(0, 0, "второй")

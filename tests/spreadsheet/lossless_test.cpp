@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,12 @@ TEST(Lossless, StagesSeeTheWindows1251View) {
         EXPECT_EQ(sheet.cell(1, 1)->utf8_text(), kCafe);
         EXPECT_EQ(sheet.cell(2, 1)->type(), CellType::Boolean);
         EXPECT_EQ(sheet.cell(4, 1)->type(), CellType::Error);
+        if (std::string(name) == "xlwt.xls") {
+            // A NaN number: the #NUM! error to the stages, the number to the file.
+            EXPECT_EQ(ws.read(ws.range("A10", "A10")).at(1, 1), wb::Value::text("#NUM!"));
+            ASSERT_TRUE(sheet.cell(10, 1)->not_finite());
+            EXPECT_TRUE(std::isnan(*sheet.cell(10, 1)->not_finite()));
+        }
         EXPECT_EQ(book->worksheet("caf?").read_used().text(1, 1), "первый") << "the first sheet of that spelling";
     }
 }

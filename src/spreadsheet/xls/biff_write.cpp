@@ -812,7 +812,12 @@ private:
                 continue;
             }
             put16(d, xf_of(c));
-            if (c.kind == Cell::Kind::Boolean || c.kind == Cell::Kind::Error) {
+            if (const std::optional<double> v = c.not_finite()) {
+                char bytes[8];
+                std::memcpy(bytes, &*v, 8);
+                d.append(bytes, 8);
+                record(out, rt::kNumber, d);
+            } else if (c.kind == Cell::Kind::Boolean || c.kind == Cell::Kind::Error) {
                 const bool error = c.kind == Cell::Kind::Error;
                 d.push_back(static_cast<char>(error ? c.error_code : c.value.number_value() != 0 ? 1 : 0));
                 d.push_back(error ? 1 : 0);

@@ -280,7 +280,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 const auto res = std::from_chars(t.data(), t.data() + t.size(), d);
                 if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
                     throw SheetError(where + ", ячейка " + addr() + ": \"" + cp1251::from_utf8(t) + "\" не число");
-                cell.value = wb::Value::number(d);
+                cell = Cell::number(d, style);
             } else {
                 throw SheetError(where + ", ячейка " + addr() + ": неизвестный тип \"" + cp1251::from_utf8(type) +
                                  "\"");
