@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "spreadsheet/expect_cells.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
@@ -17,6 +18,9 @@
 namespace ogl::sheet {
 namespace {
 
+using test::Expect;
+using test::expect_cells;
+
 namespace fs = std::filesystem;
 
 fs::path fixture(const std::string& name) { return fs::path(OGL_TEST_DATA) / "xls" / name; }
@@ -26,12 +30,6 @@ wb::Value N(double n) { return wb::Value::number(n); }
 // What the stages see of a boolean and of an error value.
 wb::Value B(bool b) { return N(b ? 1 : 0); }
 wb::Value E(const char* text) { return T(text); }
-
-struct Expect {
-    const char* sheet;
-    int row, col;
-    wb::Value value;
-};
 
 const std::vector<Expect>& values_book_cells() {
     static const std::vector<Expect> cells = {
@@ -64,16 +62,6 @@ const std::vector<Expect>& values_book_cells() {
         {"Second", 2, 2, N(2.25)},
     };
     return cells;
-}
-
-void expect_cells(Book& book, const std::vector<Expect>& cells) {
-    for (const auto& e : cells) {
-        Sheet* s = book.find_sheet(e.sheet);
-        ASSERT_NE(s, nullptr) << e.sheet;
-        const Cell* c = s->cell(e.row, e.col);
-        const wb::Value got = c ? c->value : wb::Value();
-        EXPECT_EQ(got, e.value) << e.sheet << " R" << e.row << "C" << e.col << " got '" << got.as_text() << "'";
-    }
 }
 
 std::string names_of(const Book& book) {

@@ -1,6 +1,7 @@
 // Reading .xls files written by LibreOffice and by xlwt.
 #include <gtest/gtest.h>
 
+#include "spreadsheet/expect_cells.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
@@ -10,23 +11,10 @@
 namespace ogl::sheet {
 namespace {
 
+using test::Expect;
+using test::expect_cells;
+
 std::string fixture(const std::string& name) { return std::string(OGL_TEST_DATA) + "/xls/" + name; }
-
-struct Expect {
-    const char* sheet;
-    int row, col;
-    wb::Value value;
-};
-
-void expect_cells(Book& book, const std::vector<Expect>& cells) {
-    for (const auto& e : cells) {
-        Sheet* s = book.find_sheet(e.sheet);
-        ASSERT_NE(s, nullptr) << e.sheet;
-        const Cell* c = s->cell(e.row, e.col);
-        const wb::Value got = c ? c->value : wb::Value();
-        EXPECT_EQ(got, e.value) << e.sheet << " R" << e.row << "C" << e.col << " got '" << got.as_text() << "'";
-    }
-}
 
 std::string kept_names(const Book& book) {
     std::string out;

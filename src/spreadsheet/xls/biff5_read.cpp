@@ -91,14 +91,6 @@ double ieee(std::string_view b, std::size_t off) {
     return v;
 }
 
-void put16(std::string& b, unsigned v) {
-    b.push_back(static_cast<char>(v & 0xFF));
-    b.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void put32(std::string& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 // A BIFF8 string: its count (8 or 16 bits), the flags byte of UTF-16, the characters.
 std::string biff8_string(const std::u16string& s, bool short_count) {

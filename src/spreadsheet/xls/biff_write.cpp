@@ -17,15 +17,6 @@ namespace ogl::sheet::xls {
 
 namespace {
 
-void put16(std::string& b, std::uint16_t v) {
-    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    b.append(bytes, 2);
-}
-void put32(std::string& b, std::uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    b.append(bytes, 4);
-}
 void set16(std::string& b, std::size_t off, std::uint16_t v) {
     b[off] = static_cast<char>(v & 0xFF);
     b[off + 1] = static_cast<char>(v >> 8);
@@ -34,11 +25,6 @@ void set32(std::string& b, std::size_t off, std::uint32_t v) {
     set16(b, off, static_cast<std::uint16_t>(v & 0xFFFF));
     set16(b, off + 2, static_cast<std::uint16_t>(v >> 16));
 }
-std::uint16_t get16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-
 // Appends a record; data longer than a record holds goes on in CONTINUE records.
 void record(std::string& out, std::uint16_t type, std::string_view data) {
     std::size_t pos = 0;
@@ -80,28 +66,18 @@ std::string short_string(const std::u16string& s) {
 
 // The RK form of a number when one exists.
 bool rk_encode(double v, std::uint32_t& rk) {
-    auto decode = [](std::uint32_t r) {
-        double d;
-        if (r & 2) {
-            d = static_cast<double>(static_cast<std::int32_t>(r) >> 2);
-        } else {
-            const std::uint64_t bits = static_cast<std::uint64_t>(r & 0xFFFFFFFCu) << 32;
-            std::memcpy(&d, &bits, 8);
-        }
-        return (r & 1) ? d / 100 : d;
-    };
     constexpr double kLimit = 536870912.0;  // 2^29
     auto as_int = [&](double d, std::uint32_t flag) {
         if (d != std::floor(d) || d < -kLimit || d >= kLimit) return false;
         rk = (static_cast<std::uint32_t>(static_cast<std::int32_t>(d)) << 2) | 2u | flag;
-        return decode(rk) == v;
+        return rk_value(rk) == v;
     };
     auto as_double = [&](double d, std::uint32_t flag) {
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
         if ((bits & 0x3FFFFFFFFull) != 0) return false;
         rk = static_cast<std::uint32_t>(bits >> 32) | flag;
-        return decode(rk) == v;
+        return rk_value(rk) == v;
     };
     if (!std::isfinite(v)) return false;
     return as_int(v, 0) || as_double(v, 0) || as_int(v * 100, 1) || as_double(v * 100, 1);
@@ -261,7 +237,7 @@ public:
         const int nsheets = static_cast<int>(slots_.size());
         active_ = -1;
         if (state_ && state_->window1.size() >= 18) {
-            const int cur = get16(state_->window1, 10);
+            const int cur = le16(state_->window1, 10);
             if (cur < nsheets && visibility(slots_[static_cast<std::size_t>(cur)]) == 0) active_ = cur;
         }
         for (int i = 0; i < nsheets && active_ < 0; ++i)
@@ -331,7 +307,7 @@ private:
             for (const auto& r : state_->formatting) {
                 if (r.type == rt::kXf) {
                     if (r.data.size() < 6) refuse("повреждена запись формата ячеек");
-                    xf_is_cell_.push_back((get16(r.data, 4) & 0x0004) == 0);
+                    xf_is_cell_.push_back((le16(r.data, 4) & 0x0004) == 0);
                 }
             }
         }
@@ -373,7 +349,7 @@ private:
             for (std::uint16_t v : {0, 0, 0x4000, 0x2000, 0x0038, 0, 0, 1, 600}) put16(w, v);
         }
         set16(w, 10, static_cast<std::uint16_t>(active_));
-        if (get16(w, 12) >= slots_.size()) set16(w, 12, 0);
+        if (le16(w, 12) >= slots_.size()) set16(w, 12, 0);
         set16(w, 14, 1);
         return w;
     }
@@ -522,7 +498,7 @@ private:
         for (auto& n : names) {
             if (!n.raw || !state_ || n.data.size() < 15) continue;
             const std::size_t cch = static_cast<unsigned char>(n.data[3]);
-            const std::size_t cce = get16(n.data, 4);
+            const std::size_t cce = le16(n.data, 4);
             const std::size_t start = 15 + cch * ((n.data[14] & 1) ? 2 : 1);
             if (start + cce > n.data.size()) continue;
             renumber_names(n.data, start, cce);
@@ -540,7 +516,7 @@ private:
                 // A name through a reference entry: one of this workbook's own
                 // (a sheet-local name) counts NAME records too; one of another
                 // workbook counts that workbook's names.
-                const std::uint16_t ixti = get16(d, at);
+                const std::uint16_t ixti = le16(d, at);
                 if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind == KeptXti::Kind::External ||
                     state_->xtis[ixti].kind == KeptXti::Kind::Deleted)
                     return;
@@ -548,7 +524,7 @@ private:
             } else if (ptg != 0x23) {
                 return;
             }
-            const std::uint16_t old = get16(d, at);
+            const std::uint16_t old = le16(d, at);
             auto it = old == 0 || old > state_->name_keys.size() ? name_index_.end()
                                                                   : name_index_.find(state_->name_keys[old - 1]);
             if (it == name_index_.end()) {
@@ -588,10 +564,10 @@ private:
         if (st) {
             for (const auto& r : st->columns) {
                 if (r.type == rt::kColInfo) {
-                    if (r.data.size() < 12 || get16(r.data, 0) > 255) continue;
+                    if (r.data.size() < 12 || le16(r.data, 0) > 255) continue;
                     std::string d = r.data;
-                    if (get16(d, 2) > 255) set16(d, 2, 255);
-                    if (get16(d, 2) < get16(d, 0)) continue;
+                    if (le16(d, 2) > 255) set16(d, 2, 255);
+                    if (le16(d, 2) < le16(d, 0)) continue;
                     record(out, r.type, d);
                 } else {
                     record(out, r.type, r.data);
@@ -688,7 +664,7 @@ private:
         } else {
             for (std::uint16_t v : {0x00B6, 0, 0, 0x40, 0, 0, 0, 0, 0}) put16(w2, v);
         }
-        std::uint16_t grbit = get16(w2, 0) & static_cast<std::uint16_t>(~0x0600);
+        std::uint16_t grbit = le16(w2, 0) & static_cast<std::uint16_t>(~0x0600);
         if (index == active_) grbit |= 0x0600;
         set16(w2, 0, grbit);
         if (st)
@@ -717,7 +693,7 @@ private:
             std::string d = f.data;
             const bool grouped = f.anchor_row >= 0;
             bool ok = at.first < 65536 && at.second < 256 && cell && cell->value == f.value;
-            if (ok && !grouped) ok = renumber_names(d, 22, get16(d, 20));
+            if (ok && !grouped) ok = renumber_names(d, 22, le16(d, 20));
             if (!ok) {
                 if (grouped) broken.insert({f.anchor_row, f.anchor_col});
                 continue;
@@ -730,8 +706,8 @@ private:
             const std::size_t start = r.type == rt::kShrFmla ? 10 : r.type == rt::kArray ? 14 : 0;
             bool ok = formulas_.count(at) != 0;
             if (ok && start != 0)
-                ok = r.data.size() >= start && start + get16(r.data, start - 2) <= r.data.size() &&
-                     renumber_names(r.data, start, get16(r.data, start - 2));
+                ok = r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
+                     renumber_names(r.data, start, le16(r.data, start - 2));
             if (ok) group_records_[at] = std::move(r);
             else broken.insert(at);
         }
@@ -760,7 +736,7 @@ private:
         set16(d, 4, xf_of(c));
         // Its result is the one last calculated: calculate again on opening,
         // since the cells it reads may have changed.
-        set16(d, 14, static_cast<std::uint16_t>(get16(d, 14) | 0x0001));
+        set16(d, 14, static_cast<std::uint16_t>(le16(d, 14) | 0x0001));
         record(out, rt::kFormula, d);
         if (auto g = group_records_.find({row, col}); g != group_records_.end()) record(out, g->second.type, g->second.data);
         if (auto t = string_records_.find({row, col}); t != string_records_.end()) record(out, rt::kString, *t->second);
