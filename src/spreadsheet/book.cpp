@@ -458,14 +458,14 @@ bool old_excel_file(const std::string& bytes) {
 
 }  // namespace
 
-std::unique_ptr<Book> load_book(const std::filesystem::path& path, const std::string& bytes) {
+std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string bytes) {
     auto book = std::make_unique<Book>(path);
     if (xls::looks_like(bytes)) {
         book->set_format(FileFormat::Xls);
-        xls::load(*book, bytes);
+        xls::load(*book, std::move(bytes));
     } else if (xlsx::looks_like(bytes)) {
         book->set_format(FileFormat::Xlsx);
-        xlsx::load(*book, bytes);
+        xlsx::load(*book, std::move(bytes));
     } else if (old_excel_file(bytes)) {
         throw SheetError("Файл " + cp1251::path_text(path) +
                          " - книга Excel 2.0-4.0: такие книги не читаются, сохраните её в формате Excel 97-2003 (.xls)");
@@ -485,8 +485,11 @@ std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
     } catch (const FileReadError& e) {
         throw SheetError(e.what());
     }
-    auto book = load_book(path, bytes);
-    book->stamp = stamp_of(path, hash_bytes(bytes));
+    // The file's bytes go to the reader, which keeps them (a package, to
+    // write its parts back) or lets them go once read.
+    const std::uint64_t hash = hash_bytes(bytes);
+    auto book = load_book(path, std::move(bytes));
+    book->stamp = stamp_of(path, hash);
     return book;
 }
 

@@ -11,7 +11,7 @@
 namespace ogl::sheet {
 
 // Loads a workbook from its bytes (format detected by content).
-std::unique_ptr<Book> load_book(const std::filesystem::path& path, const std::string& bytes);
+std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string bytes);
 // Opens a workbook file; throws SheetError with a clear message.
 std::unique_ptr<Book> open_book(const std::filesystem::path& path);
 

@@ -12,6 +12,7 @@
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cfb.h"
 
 namespace ogl::sheet::xls {
 
@@ -250,8 +251,8 @@ private:
         bool utf8;  // else Windows-1251
     };
     // Keyed by the cells' own texts, which outlive the writer.
-    std::unordered_map<std::string_view, std::uint32_t> ids_;
-    std::unordered_map<std::string_view, std::uint32_t> exact_ids_;
+    std::unordered_map<std::string_view, std::uint32_t, TextHash> ids_;
+    std::unordered_map<std::string_view, std::uint32_t, TextHash> exact_ids_;
     std::vector<Entry> strings_;
 };
 
@@ -281,15 +282,20 @@ public:
         // The names first, so that kept cell formulas can be pointed at them,
         // then the sheets: the shared string table gets their texts.
         plan_names();
-        std::vector<std::string> sheets;
+        // The sheets' substreams are written first, into the buffer of the
+        // whole file: the workbook globals (their shared string table most of
+        // all) are known only then, and go in front of them at the end. The
+        // room reserved is generous: what is never written costs no memory.
+        std::string out;
+        out.reserve(room_for_sheets());
+        std::vector<std::size_t> sheet_at;
         for (int i = 0; i < nsheets; ++i) {
             const Slot& slot = slots_[static_cast<std::size_t>(i)];
+            sheet_at.push_back(out.size());
             if (slot.sheet) {
-                sheets.push_back(sheet_stream(*slot.sheet, i));
+                sheet_stream(out, *slot.sheet, i);
             } else {
-                std::string kept;
-                for (const RawRecord& r : slot.other->records) record(kept, r.type, r.data);
-                sheets.push_back(std::move(kept));
+                for (const RawRecord& r : slot.other->records) record(out, r.type, r.data);
             }
         }
 
@@ -316,21 +322,12 @@ public:
         sst_.write(g);
         record(g, rt::kEof, {});
 
-        std::size_t at = g.size();
-        for (std::size_t i = 0; i < sheets.size(); ++i) {
-            set32(g, offsets[i], static_cast<std::uint32_t>(at));
-            at += sheets[i].size();
-        }
-        // One buffer of the stream's size, each part freed once copied: a
-        // save holds the stream about once, not twice over.
-        std::string out;
-        out.reserve(at);
-        out += g;
-        std::string().swap(g);
-        for (auto& s : sheets) {
-            out += s;
-            std::string().swap(s);
-        }
+        for (std::size_t i = 0; i < sheet_at.size(); ++i)
+            set32(g, offsets[i], static_cast<std::uint32_t>(g.size() + sheet_at[i]));
+        // The globals in front of the sheets, in place; room for the compound
+        // file that is made around the stream.
+        out.reserve(cfb::file_size(g.size() + out.size()));
+        out.insert(0, g);
         return out;
     }
 
@@ -592,9 +589,31 @@ private:
         for (const auto& n : names) record(g, rt::kName, n.data);
     }
 
-    std::string sheet_stream(const Sheet& sheet, int index) {
+    // An upper bound of the bytes of the sheets' substreams and the globals:
+    // at most 18 bytes a cell record, 20 a ROW record, the records kept as
+    // they were, and as much again for the globals and their shared strings.
+    std::size_t room_for_sheets() const {
+        std::size_t n = 64 * 1024;
+        for (const Slot& slot : slots_) {
+            n += 4096;
+            if (slot.sheet) {
+                for (int r = 1; r <= slot.sheet->stored_rows(); ++r) n += 20 + 18 * slot.sheet->stored_row(r).size();
+                if (const SheetState* st = state_ ? sheet_state(*slot.sheet) : nullptr) {
+                    for (const auto* kept : {&st->columns, &st->view, &st->drawing, &st->after_view})
+                        for (const RawRecord& r : *kept) n += 4 + r.data.size();
+                    n += 20 * st->rows.size();
+                    for (const auto& [at, f] : st->formulas) n += 8 + f.data.size() + f.string_data.size();
+                }
+            } else {
+                for (const RawRecord& r : slot.other->records) n += 4 + r.data.size();
+            }
+        }
+        return 2 * n;
+    }
+
+    // Appends the substream of a worksheet to `out`.
+    void sheet_stream(std::string& out, const Sheet& sheet, int index) {
         const SheetState* st = state_ ? sheet_state(sheet) : nullptr;
-        std::string out;
         record(out, rt::kBof, bof(0x0010));
         if (st) {
             for (const auto& r : st->columns) {
@@ -638,7 +657,6 @@ private:
             }
             if (cells.size() > begin) rows.push_back({r - 1, begin, cells.size()});
         }
-        out.reserve(out.size() + cells.size() * 14 + rows.size() * 20 + 1024);
         std::string dim;
         if (rows.empty()) {
             dim.assign(14, '\0');
@@ -710,7 +728,6 @@ private:
             for (const auto& r : st->after_view) record(out, r.type, r.data);
         }
         record(out, rt::kEof, {});
-        return out;
     }
 
     // The kept formulas of a sheet to write back (formulas_, group_records_):

@@ -212,25 +212,55 @@ void put32(std::string& b, std::size_t off, std::uint32_t v) {
 
 Streams read(std::string_view file) { return Reader(file).run(); }
 
-std::string write(std::string_view stream) {
-    constexpr std::size_t S = 512;
+namespace {
+
+constexpr std::size_t S = 512;
+
+// Where a written file puts its parts: F FAT sectors and D DIFAT sectors,
+// then the directory sector, then the stream's sectors (padded to at least
+// 4096 bytes so that it lives in the normal FAT, never in the mini stream).
+struct Layout {
+    std::size_t padded = 0;
+    std::size_t F = 1, D = 0;
+    std::size_t dir_sector = 0, first_stream = 0, total = 0;
+};
+
+Layout layout_for(std::size_t stream_size) {
     constexpr std::size_t per_fat = S / 4;
     constexpr std::size_t per_difat = per_fat - 1;
-    const std::size_t padded = std::max<std::size_t>(4096, (stream.size() + S - 1) / S * S);
-    const std::size_t nstream = padded / S;
-    // F FAT sectors and D DIFAT sectors must cover themselves, the directory
-    // sector and the stream.
-    std::size_t F = 1, D = 0;
+    Layout l;
+    l.padded = std::max<std::size_t>(4096, (stream_size + S - 1) / S * S);
+    const std::size_t nstream = l.padded / S;
+    // The FAT and DIFAT sectors must cover themselves, the directory sector
+    // and the stream.
     while (true) {
-        D = F > 109 ? (F - 109 + per_difat - 1) / per_difat : 0;
-        if (F * per_fat >= F + D + 1 + nstream) break;
-        ++F;
+        l.D = l.F > 109 ? (l.F - 109 + per_difat - 1) / per_difat : 0;
+        if (l.F * per_fat >= l.F + l.D + 1 + nstream) break;
+        ++l.F;
     }
-    const std::size_t dir_sector = F + D;
-    const std::size_t first_stream = dir_sector + 1;
-    const std::size_t total = first_stream + nstream;
+    l.dir_sector = l.F + l.D;
+    l.first_stream = l.dir_sector + 1;
+    l.total = l.first_stream + nstream;
+    return l;
+}
 
-    std::string out((total + 1) * S, '\0');
+}  // namespace
+
+std::size_t file_size(std::size_t stream_size) { return (layout_for(stream_size).total + 1) * S; }
+
+std::string write(std::string stream) {
+    constexpr std::size_t per_fat = S / 4;
+    constexpr std::size_t per_difat = per_fat - 1;
+    const Layout l = layout_for(stream.size());
+    const std::size_t F = l.F, D = l.D, dir_sector = l.dir_sector, first_stream = l.first_stream, total = l.total;
+    const std::size_t padded = l.padded;
+    // The stream stays where it is: the header, FAT and directory go in
+    // front of it (zeros to fill in below), the padding after it. With room
+    // reserved by the caller (file_size), nothing is copied to a new buffer.
+    stream.reserve((total + 1) * S);
+    stream.insert(0, (first_stream + 1) * S, '\0');
+    stream.resize((total + 1) * S, '\0');
+    std::string& out = stream;
     // Header.
     std::memcpy(out.data(), kSignature, 8);
     put16(out, 0x18, 0x003E);
@@ -286,8 +316,7 @@ std::string write(std::string_view stream) {
     out[dir + 128 + 67] = 1;
     put32(out, dir + 128 + 116, static_cast<std::uint32_t>(first_stream));
     put32(out, dir + 128 + 120, static_cast<std::uint32_t>(padded));
-    std::memcpy(out.data() + sec(first_stream), stream.data(), stream.size());
-    return out;
+    return stream;
 }
 
 }  // namespace ogl::sheet::xls::cfb

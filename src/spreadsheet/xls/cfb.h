@@ -4,6 +4,7 @@
 // version 3 file holding the one "Workbook" stream.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,11 @@ Streams read(std::string_view file);
 
 // A version 3 compound file (512-byte sectors) holding `stream` as
 // "Workbook". The stream is zero-padded to at least 4096 bytes so that it
-// lives in the normal FAT, never in the mini stream.
-std::string write(std::string_view stream);
+// lives in the normal FAT, never in the mini stream. The file is made in the
+// stream's own buffer: a stream with file_size(its size) bytes reserved is
+// not copied.
+std::string write(std::string stream);
+// The size of the file write() makes of a stream of `stream_size` bytes.
+std::size_t file_size(std::size_t stream_size);
 
 }  // namespace ogl::sheet::xls::cfb

@@ -13,8 +13,9 @@ bool looks_like(const std::string& bytes) {
     return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, reinterpret_cast<const unsigned char*>(bytes.data()));
 }
 
-void load(Book& book, const std::string& bytes) {
+void load(Book& book, std::string bytes) {
     const cfb::Streams streams = cfb::read(bytes);
+    std::string().swap(bytes);  // the file is read: only its streams are needed
     if (!streams.has_workbook && !streams.has_book)
         throw SheetError("неподдерживаемый файл .xls: в составном файле нет потока книги (Workbook или Book)");
     // The BOF says the version; a few writers put Excel 5.0/95 records

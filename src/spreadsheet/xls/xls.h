@@ -10,7 +10,7 @@ namespace ogl::sheet::xls {
 // Whether bytes start like a compound file.
 bool looks_like(const std::string& bytes);
 // Fills an empty book from the file's bytes; throws SheetError naming the reason.
-void load(Book& book, const std::string& bytes);
+void load(Book& book, std::string bytes);
 // The file's bytes for a book (keeping the formatting of a book that came from a file).
 std::string save(const Book& book);
 

@@ -10,7 +10,7 @@ namespace ogl::sheet::xlsx {
 // Whether bytes start like a zip package.
 bool looks_like(const std::string& bytes);
 // Fills an empty book from the file's bytes; throws SheetError naming the reason.
-void load(Book& book, const std::string& bytes);
+void load(Book& book, std::string bytes);
 // The file's bytes for a book: for a book that came from a file, only the cell
 // data of the sheets and the defined names are rewritten, every other part
 // kept as it was, and a cell still holding the value it was read with keeps

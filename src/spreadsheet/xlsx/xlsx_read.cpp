@@ -378,9 +378,9 @@ void read_defined_names(Book& book, BookState& state, const pugi::xml_node& name
     }
 }
 
-void load_package(Book& book, const std::string& bytes) {
+void load_package(Book& book, std::string bytes) {
     auto state = std::make_shared<BookState>();
-    state->original = std::make_shared<const std::string>(bytes);
+    state->original = std::make_shared<const std::string>(std::move(bytes));
     ZipIn zin(state->original);
 
     // The workbook part, named by the package relationships.
@@ -450,10 +450,10 @@ void load_package(Book& book, const std::string& bytes) {
 
 bool looks_like(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
 
-void load(Book& book, const std::string& bytes) {
+void load(Book& book, std::string bytes) {
     const std::string file = cp1251::path_text(book.path().filename());
     try {
-        load_package(book, bytes);
+        load_package(book, std::move(bytes));
     } catch (const SheetError& e) {
         throw SheetError("Книга " + file + " повреждена или не является книгой .xlsx: " + e.what());
     } catch (const std::bad_alloc&) {
