@@ -259,5 +259,10 @@ using ogl::collate_compare;
 
 // 64-bit FNV-1a of bytes.
 std::uint64_t hash_bytes(std::string_view bytes);
+// The same for the engine's tables of texts: cheaper than the library's hash
+// of a string, eight bytes a step.
+struct TextHash {
+    std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(hash_bytes(text)); }
+};
 
 }  // namespace ogl::sheet

@@ -431,7 +431,7 @@ void Sheet::sort(const wb::SortSpec& spec) {
     // cell then compares by the rank of its text's key, a number.
     std::vector<std::string> collation;  // the key of each distinct text
     std::vector<std::uint32_t> text_of(items.size() * 3, 0);
-    std::unordered_map<std::string_view, std::uint32_t> made;
+    std::unordered_map<std::string_view, std::uint32_t, TextHash> made;
     made.reserve(items.size());
     for (std::size_t j = 0; j < items.size(); ++j)
         for (int i = 0; i < 3; ++i) {
