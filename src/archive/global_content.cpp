@@ -7,6 +7,7 @@
 #include "archive/bat_files.h"
 #include "common/lines.h"
 #include "index/reference_lists.h"
+#include "issue/issue_volumes.h"
 #include "issue/volume_page.h"
 #include "session/content_book.h"
 
@@ -44,6 +45,8 @@ private:
 };
 
 void run_steps(Session& session, TrackingUi& ui) {
+    // Every issue is read and arranged once for all the steps.
+    IssueVolumes volumes;
     auto next = [&] {
         ui.progress_step(Ui::Bar::Global);
         ui.process_events();
@@ -58,12 +61,12 @@ void run_steps(Session& session, TrackingUi& ui) {
 
     if (session.switches.make_bookmarks) {
         ui.set_status("Создание закладок для DJVU...");
-        Local_Content_Create(session);
+        create_local_content(session, volumes);
     }
     next();
     if (session.switches.make_content) {
         ui.set_status("Создание глобального оглавления по номерам...");
-        All_Content_Create(session);
+        create_all_content(session, volumes);
     }
     next();
     if (session.switches.make_authors) {

@@ -25,15 +25,6 @@ VolumeTree::NodeId VolumeTree::add_child(NodeId parent, std::size_t row, std::st
     return id;
 }
 
-void VolumeTree::walk_from(NodeId id, const std::function<void(const Node&)>& visit) const {
-    visit(nodes_[id]);
-    for (NodeId child : nodes_[id].children) walk_from(child, visit);
-}
-
-void VolumeTree::walk(const std::function<void(const Node&)>& visit) const {
-    for (NodeId id : top_) walk_from(id, visit);
-}
-
 std::string VolumeTree::dump() const {
     std::string out;
     walk([&](const Node& n) {
@@ -93,16 +84,19 @@ RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
 
 std::string Rubrik_Rest(std::string_view rubrics, std::string_view name) {
     std::string rest;
-    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return rest;
-    rest.reserve(rubrics.size());
+    append_rubrik_rest(rest, rubrics, name);
+    return rest;
+}
+
+void append_rubrik_rest(std::string& out, std::string_view rubrics, std::string_view name) {
+    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return;
     bool first = true;
     for_each_part(rubrics, [&](std::string_view part) {
         if (part == name) return;
-        if (!first) rest += " | ";
-        rest += part;
+        if (!first) out += " | ";
+        out += part;
         first = false;
     });
-    return rest;
 }
 
 // ---- building ---------------------------------------------------------------
@@ -187,14 +181,13 @@ private:
     std::vector<std::size_t> first_;       // row r's parts: first_[r] .. first_[r + 1]
 };
 
-void report(Session& session, const TMyContent& row, const char* tmpl, const std::string& mark) {
-    session.Add_Error(row.year, row.number, row.page,
-                      Format(tmpl, {mark, row.rubric, row.author, row.title, row.link}));
+void report(std::vector<VolumeProblem>& problems, std::size_t row, const TMyContent& r, const char* tmpl,
+            const std::string& mark) {
+    problems.push_back({row, Format(tmpl, {mark, r.rubric, r.author, r.title, r.link})});
 }
 
-void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, VolumeTree::NodeId node,
-                        const std::string& link) {
-    auto& rows = session.volume_content;
+void attach_subarticles(std::vector<TMyContent>& rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+                        Placement& placed, VolumeTree::NodeId node, const std::string& link) {
     const std::string sub = kSubMarker + link.substr(link.empty() ? 0 : 1);
     bool found_sub = false;
     int uses = 0;
@@ -206,35 +199,54 @@ void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, V
             found_sub = true;
         }
     }
-    const TMyContent& main = rows[tree.node(node).row];
-    if (!found_sub) report(session, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
-    if (uses != 1) report(session, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)", link);
+    const std::size_t main_row = tree.node(node).row;
+    const TMyContent& main = rows[main_row];
+    if (!found_sub)
+        report(problems, main_row, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
+    if (uses != 1)
+        report(problems, main_row, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)",
+               link);
 }
 
-void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, const RubrikPaths& paths,
-                      VolumeTree::NodeId node, const std::string& name) {
-    auto& rows = session.volume_content;
+void add_rubrik_group(std::vector<TMyContent>& rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+                      Placement& placed, const RubrikPaths& paths, VolumeTree::NodeId node, const std::string& name) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RubrikMatch m = paths.match(k, name);
         if (!m.found) continue;
         const VolumeTree::NodeId child = tree.add_child(node, k, name);
         placed.set(k, m.position);
         if (starts_with_marker(rows[k].link, kMainMarker))
-            attach_subarticles(session, tree, placed, child, rows[k].link);
+            attach_subarticles(rows, problems, tree, placed, child, rows[k].link);
     }
 }
 
 }  // namespace
 
 VolumeTree Build_Volume_Tree(Session& session) {
+    std::vector<VolumeProblem> problems;
+    VolumeTree tree = Build_Volume_Tree(session.composite_rubriks, session.volume_content, problems);
+    Report_Volume_Problems(session, session.volume_content, problems);
+    return tree;
+}
+
+void Report_Volume_Problems(Session& session, const std::vector<TMyContent>& rows,
+                            const std::vector<VolumeProblem>& problems) {
+    for (const VolumeProblem& p : problems) {
+        const TMyContent& row = rows[p.row];
+        session.Add_Error(row.year, row.number, row.page, p.message);
+    }
+}
+
+VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::vector<TMyContent>& rows,
+                             std::vector<VolumeProblem>& problems) {
     VolumeTree tree;
-    auto& rows = session.volume_content;
+    tree.reserve(rows.size());
     Placement placed(rows);
     const RubrikPaths paths(rows);
     // An empty cell of "Сборные рубрики" names no rubric: it would gather
     // every row without a rubric under an unrelated article.
     std::unordered_set<std::string_view> composite;
-    for (const std::string& name : session.composite_rubriks)
+    for (const std::string& name : composite_rubriks)
         if (!name.empty()) composite.insert(name);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -249,7 +261,7 @@ VolumeTree Build_Volume_Tree(Session& session) {
         while (paths.any_of(i, composite)) {
             int position = 0;
             std::string group;
-            for (const std::string& name : session.composite_rubriks) {
+            for (const std::string& name : composite_rubriks) {
                 if (name.empty()) continue;
                 const RubrikMatch m = paths.match(i, name);
                 if (!m.found) continue;
@@ -262,19 +274,20 @@ VolumeTree Build_Volume_Tree(Session& session) {
             }
             if (position == 0) break;
             const VolumeTree::NodeId node = tree.add_top(i, group);
-            add_rubrik_group(session, tree, placed, paths, node, group);
+            add_rubrik_group(rows, problems, tree, placed, paths, node, group);
         }
 
         if (!matched && !placed.get(i, 1) && !placed.get(i, 0) && !is_sub) {
             const VolumeTree::NodeId node = tree.add_top(i);
             placed.set(i, 1);
-            if (is_main) attach_subarticles(session, tree, placed, node, rows[i].link);
+            if (is_main) attach_subarticles(rows, problems, tree, placed, node, rows[i].link);
         }
     }
 
-    for (const TMyContent& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TMyContent& row = rows[i];
         if (starts_with_marker(row.link, kSubMarker) && !row.placed[0])
-            report(session, row, "Нет главной статьи (%s) для подвёрстки [%s %s %s] (%s)",
+            report(problems, i, row, "Нет главной статьи (%s) для подвёрстки [%s %s %s] (%s)",
                    kMainMarker + row.link.substr(1));
     }
     return tree;

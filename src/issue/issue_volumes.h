@@ -1,0 +1,72 @@
+// The issues of one build, each read from the contents workbook and arranged
+// into its tree once.
+//
+// The bookmarks files and the cumulative contents page show the same issues,
+// and the author index and the rubricator read the whole of "Содержание":
+// one build reads that sheet once and arranges every issue once, and each
+// step takes what it needs from here. A volume handed out a second time
+// reports its problems to the error log again, as arranging it anew would,
+// so the log is the same whichever steps ran.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "issue/volume_tree.h"
+#include "session/records.h"
+#include "workbook/workbook.h"
+
+namespace ogl {
+
+struct Session;
+
+class IssueVolumes {
+public:
+    struct Volume {
+        std::vector<TMyContent> rows;  // placement flags as the tree set them
+        VolumeTree tree;
+        std::vector<VolumeProblem> problems;
+    };
+
+    // The issue `key` as Load_Volume reads it and Build_Volume_Tree arranges
+    // it with session.composite_rubriks; its problems go to the error log at
+    // every call. Throws wb::SheetError as Load_Volume does.
+    const Volume& volume(Session& session, const std::string& key);
+
+    // The rows of the used range of "Содержание" indexed by sheet row:
+    // entry 0 empty, entry r the columns A to G of row r as text; a sheet
+    // without values has no rows. Read in one block at the first call; throws
+    // wb::SheetError without a workbook or the sheet.
+    const std::vector<TMyContent>& contents(Session& session);
+
+private:
+    std::vector<TMyContent> read_rows(Session& session, const std::string& key);
+
+    std::unique_ptr<std::vector<TMyContent>> contents_;
+    std::map<std::string, Volume> volumes_;
+};
+
+// The volumes of one step. When the step ends, also by an exception, the rows
+// of the last volume it took are left in session.volume_content, where
+// loading each issue there would have left them.
+class VolumeStep {
+public:
+    VolumeStep(Session& session, IssueVolumes& volumes) : session_(session), volumes_(volumes) {}
+    ~VolumeStep();
+    VolumeStep(const VolumeStep&) = delete;
+    VolumeStep& operator=(const VolumeStep&) = delete;
+
+    const IssueVolumes::Volume& volume(const std::string& key) {
+        last_ = &volumes_.volume(session_, key);
+        return *last_;
+    }
+
+private:
+    Session& session_;
+    IssueVolumes& volumes_;
+    const IssueVolumes::Volume* last_ = nullptr;
+};
+
+}  // namespace ogl
