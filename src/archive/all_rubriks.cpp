@@ -30,7 +30,8 @@ public:
 };
 
 struct Tables {
-    std::vector<TMyContent> contents;
+    std::vector<TMyContent> own_contents;
+    const std::vector<TMyContent>* contents = nullptr;
     std::vector<rubr_index_element> rubriks;
     std::vector<rubriks_element> summary;
 };
@@ -59,8 +60,8 @@ private:
     const TMyContent& content_of_rubric_row(long long r) const {
         check_row(r, t_.rubriks.size() - 1, "\"Рубрики\"");
         const int c = t_.rubriks[static_cast<std::size_t>(r)].content_row;
-        check_row(c, t_.contents.size() - 1, "\"Содержание\"");
-        return t_.contents[static_cast<std::size_t>(c)];
+        check_row(c, t_.contents->size() - 1, "\"Содержание\"");
+        return (*t_.contents)[static_cast<std::size_t>(c)];
     }
     void write_year_table(const rubriks_element& e);
 
@@ -271,9 +272,9 @@ void Page::write_entries() {
 }
 
 
-Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
-    Tables t;
-    t.contents = archive::load_contents_sheet(ui, *sheets[0]);
+void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
+    Ui& ui = *session.ui;
+    t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
     t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks, &rubr_index_element::rubric);
     t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kRubriksSummary, &rubriks_element::rubric,
                                             [](const wb::Block& b, int r, rubriks_element& e) {
@@ -281,12 +282,13 @@ Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
                                                 e.group = int_cell(b, r, 5);
                                                 e.sheet_row = r;
                                             });
-    return t;
 }
 
-LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups,
-                    const std::vector<wb::Worksheet*>& sheets) {
-    const Tables t = load(ui, sheets);
+LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets) {
+    Ui& ui = *session.ui;
+    const std::vector<rubriks_group_element>& groups = session.rubriks_groups;
+    Tables t;
+    load(session, shared, sheets, t);
     Page page(ui, t, groups);
     page.write_group_table();
     page.write_by_group();
@@ -298,11 +300,13 @@ LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups,
 
 }  // namespace
 
-void All_Rubriks_Create(Session& session) {
+void All_Rubriks_Create(Session& session) { create_all_rubriks(session, nullptr); }
+
+void create_all_rubriks(Session& session, IssueVolumes* shared) {
     archive::write_sheet_page(session, "all_rubriks.htm",
                               {layout::kContents, layout::kRubriks, layout::kRubriksSummary},
                               [&](const std::vector<wb::Worksheet*>& sheets) {
-                                  return build_page(*session.ui, session.rubriks_groups, sheets);
+                                  return build_page(session, shared, sheets);
                               });
 }
 

@@ -45,7 +45,8 @@ private:
 };
 
 void run_steps(Session& session, TrackingUi& ui) {
-    // Every issue is read and arranged once for all the steps.
+    // "Содержание" is read once and every issue arranged once for all the
+    // steps.
     IssueVolumes volumes;
     auto next = [&] {
         ui.progress_step(Ui::Bar::Global);
@@ -71,12 +72,12 @@ void run_steps(Session& session, TrackingUi& ui) {
     next();
     if (session.switches.make_authors) {
         ui.set_status("Создание авторского указателя...");
-        All_Authors_Create(session);
+        create_all_authors(session, &volumes);
     }
     next();
     if (session.switches.make_rubriks) {
         ui.set_status("Создание рубрикатора...");
-        All_Rubriks_Create(session);
+        create_all_rubriks(session, &volumes);
     }
     next();
     ui.set_status("Создание закладок для файлов all_?????.htm...");

@@ -43,6 +43,21 @@ std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents) {
     return rows;
 }
 
+const std::vector<TMyContent>& contents_rows(Session& session, wb::Worksheet& contents, IssueVolumes* shared,
+                                             std::vector<TMyContent>& own) {
+    if (!shared) {
+        own = load_contents_sheet(*session.ui, contents);
+        return own;
+    }
+    Ui& ui = *session.ui;
+    const std::vector<TMyContent>& rows = shared->contents(session);
+    const int count = static_cast<int>(rows.size()) - 1;
+    ui.progress_setup(Ui::Bar::Local, 0, count);
+    ui.set_status("Загрузка листа \"Содержание\"...");
+    for (int r = 1; r <= count; ++r) ui.progress_step(Ui::Bar::Local);
+    return rows;
+}
+
 void write_sheet_page(Session& session, const char* file, std::initializer_list<const char*> sheet_names,
                       const std::function<LineList(const std::vector<wb::Worksheet*>&)>& build) {
     if (!session.content_book) return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/lines.h"
+#include "issue/issue_volumes.h"
 #include "session/records.h"
 #include "session/session.h"
 #include "workbook/workbook.h"
@@ -162,6 +163,12 @@ std::vector<TMyContent> load_contents(const wb::Block& block);
 // Loads "Содержание" in one block with its status and progress steps; a sheet
 // that does not hold what is expected fails naming the sheet.
 std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents);
+
+// The rows of "Содержание" for a page: from `shared` when a build shares
+// them (the same status and progress steps as loading them), otherwise
+// loaded into `own`.
+const std::vector<TMyContent>& contents_rows(Session& session, wb::Worksheet& contents, IssueVolumes* shared,
+                                             std::vector<TMyContent>& own);
 
 // One article of the author index or the rubricator: a link to its page in
 // the issue's DjVu file, the year and number, then the rubric, author and

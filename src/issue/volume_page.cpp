@@ -210,9 +210,9 @@ void Write_Volume_Content(const Session& session, const std::vector<TMyContent>&
     });
     for (int k = 0; k <= prev_level; ++k) lines.add("</ul>");
 
-    auto& target = out.lines();
-    target.reserve(target.size() + lines.size());
-    for (auto& line : lines.lines()) target.push_back(std::move(line));
+    // `out` grows by doubling: reserving the exact size for every issue
+    // would move all the lines already there each time.
+    for (auto& line : lines.lines()) out.add(std::move(line));
 }
 
 void Local_Content_Create(Session& session) {
