@@ -224,20 +224,31 @@ void Page::write_year_table(const rubriks_element& e) {
         out.add(Format("<tr align=center class=\"%0:s\"><td class=\"toc\">%1:d год</td>",
                        {y % 2 == 0 ? "odd" : "even", y}));
         for (int m = 1; m <= 12; ++m) {
-            std::string key = layout::issue_key(y, m);
             const int p = page[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(m)];
-            if (key == layout::kDoubleIssueKey) {
-                key = layout::kDoubleIssueFileKey;
-                out.add(p > 0 ? Format("<td class=\"toc\" colspan=2><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
-                                       {y, key, p})
-                              : std::string("<td class=\"toc\" colspan=2>&nbsp;</td>"));
-            } else if (y == 1992 && m == 6) {
-                // the column is taken by the double issue 5-6
-            } else {
-                out.add(p > 0 ? Format("<td class=\"toc\"><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
-                                       {y, key, p})
-                              : std::string(kEmptyCell));
+            // The double issue 5-6 of 1992 spans two columns under its own key.
+            const bool twin = y == 1992 && m == 5;
+            if (y == 1992 && m == 6) continue;  // the column is taken by the double issue
+            if (p <= 0) {
+                out.add(twin ? "<td class=\"toc\" colspan=2>&nbsp;</td>" : kEmptyCell);
+                continue;
             }
+            // <td class="toc"><a href="year/key.djvu#page">-=&gt;&lt;=-</a></td>
+            std::string cell;
+            cell.reserve(96);
+            cell += twin ? "<td class=\"toc\" colspan=2><a href=\"" : "<td class=\"toc\"><a href=\"";
+            append_decimal(cell, y);
+            cell += '/';
+            if (twin) {
+                cell += layout::kDoubleIssueFileKey;
+            } else {
+                append_decimal(cell, y);
+                cell += m <= 9 ? "_0" : "_";
+                append_decimal(cell, m);
+            }
+            cell += ".djvu#";
+            append_decimal(cell, p);
+            cell += "\">-=&gt;&lt;=-</a></td>";
+            out.add(std::move(cell));
         }
         out.add("</tr>");
     }

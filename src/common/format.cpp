@@ -4,13 +4,13 @@
 
 namespace ogl {
 
-namespace {
-
-void append_number(std::string& out, std::int64_t value) {
+void append_decimal(std::string& out, std::int64_t value) {
     char digits[24];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);
 }
+
+namespace {
 
 // The placeholders of `tmpl` filled from list[0 .. count), appended to out.
 void format_into(std::string& out, std::string_view tmpl, const FormatArg* list, std::size_t count) {
@@ -55,10 +55,10 @@ void format_into(std::string& out, std::string_view tmpl, const FormatArg* list,
             if (arg.is_text())
                 out += arg.text();
             else
-                append_number(out, arg.number());
+                append_decimal(out, arg.number());
         } else {
             if (arg.is_text()) throw FormatError("подстановке %d дан текст");
-            append_number(out, arg.number());
+            append_decimal(out, arg.number());
         }
         next = index + 1;
         i = j;
