@@ -25,7 +25,7 @@ constexpr unsigned char kOtherLetter = 218;  // "Ъ" collects every other initia
 struct Tables {
     std::vector<TMyContent> own_contents;
     const std::vector<TMyContent>* contents = nullptr;
-    std::vector<index_element> authors;
+    std::vector<int> authors;  // "Авторы": the row of "Содержание" of each row
     std::vector<authors_element> summary;
     std::vector<triplets_element> triplets;
 };
@@ -33,7 +33,7 @@ struct Tables {
 void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
     Ui& ui = *session.ui;
     t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
-    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors, &index_element::author);
+    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors);
     t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kAuthorsSummary, &authors_element::author,
                                             [](const wb::Block& b, int r, authors_element& e) {
                                                 e.triplet = b.text(r, 4);
@@ -186,7 +186,7 @@ void write_entries(Ui& ui, const Tables& t, LineList& out) {
         // The author's rows follow the contents, so the last one is the newest.
         for (long long r = static_cast<long long>(e.first_row) + e.row_count - 1; r >= e.first_row; --r) {
             check_row(r, author_rows, "\"Авторы\"");
-            const int c = t.authors[static_cast<std::size_t>(r)].content_row;
+            const int c = t.authors[static_cast<std::size_t>(r)];
             check_row(c, content_rows, "\"Содержание\"");
             out.add(archive::article_line(contents[static_cast<std::size_t>(c)]));
         }

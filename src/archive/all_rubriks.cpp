@@ -32,7 +32,7 @@ public:
 struct Tables {
     std::vector<TMyContent> own_contents;
     const std::vector<TMyContent>* contents = nullptr;
-    std::vector<rubr_index_element> rubriks;
+    std::vector<int> rubriks;  // "Рубрики": the row of "Содержание" of each row
     std::vector<rubriks_element> summary;
 };
 
@@ -59,7 +59,7 @@ private:
     }
     const TMyContent& content_of_rubric_row(long long r) const {
         check_row(r, t_.rubriks.size() - 1, "\"Рубрики\"");
-        const int c = t_.rubriks[static_cast<std::size_t>(r)].content_row;
+        const int c = t_.rubriks[static_cast<std::size_t>(r)];
         check_row(c, t_.contents->size() - 1, "\"Содержание\"");
         return (*t_.contents)[static_cast<std::size_t>(c)];
     }
@@ -286,7 +286,7 @@ void Page::write_entries() {
 void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
     Ui& ui = *session.ui;
     t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
-    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks, &rubr_index_element::rubric);
+    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks);
     t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kRubriksSummary, &rubriks_element::rubric,
                                             [](const wb::Block& b, int r, rubriks_element& e) {
                                                 e.rubric_type = int_cell(b, r, 4);

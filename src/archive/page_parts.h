@@ -76,14 +76,12 @@ std::vector<T> load_named_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_
     return table;
 }
 
-// Loads a sheet of the index ("Авторы", "Рубрики"): column A the name, column
-// B its row of "Содержание".
-template <class T>
-std::vector<T> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name) {
-    return load_named_sheet<T>(ui, sheet, sheet_name, [&](const wb::Block& b, int r, T& e) {
-        e.*name = b.text(r, 1);
-        e.content_row = int_cell(b, r, 2);
-    });
+// Loads a sheet of the index ("Авторы", "Рубрики") for the pages, which follow
+// only its column B: entry r the row of "Содержание" that row r refers to.
+// Column A, the name, is not copied.
+inline std::vector<int> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name) {
+    return load_named_sheet<int>(ui, sheet, sheet_name,
+                                 [](const wb::Block& b, int r, int& content_row) { content_row = int_cell(b, r, 2); });
 }
 
 // Loads a summary sheet ("Авторы (свод)", "Рубрики (свод)", "Триплеты"):

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ struct Session;
 class IssueVolumes {
 public:
     struct Volume {
-        std::vector<TMyContent> rows;  // placement flags as the tree set them
+        // The issue's rows with the placement flags its tree set: the rows of
+        // contents() themselves, or a copy of its own where they cannot be.
+        std::span<TMyContent> rows;
+        std::vector<TMyContent> own;
         VolumeTree tree;
         std::vector<VolumeProblem> problems;
     };
@@ -38,13 +42,17 @@ public:
     // The rows of the used range of "Содержание" indexed by sheet row:
     // entry 0 empty, entry r the columns A to G of row r as text; a sheet
     // without values has no rows. Read in one block at the first call; throws
-    // wb::SheetError without a workbook or the sheet.
+    // wb::SheetError without a workbook or the sheet. The placement flags are
+    // those of the volumes that arranged the rows in place.
     const std::vector<TMyContent>& contents(Session& session);
 
 private:
-    std::vector<TMyContent> read_rows(Session& session, const std::string& key);
+    void read_rows(Session& session, const std::string& key, Volume& volume);
 
     std::unique_ptr<std::vector<TMyContent>> contents_;
+    // The rows of contents_ that a volume arranges in place: a row in two
+    // issues' ranges is arranged in place only for the first.
+    std::vector<bool> taken_;
     std::map<std::string, Volume> volumes_;
 };
 

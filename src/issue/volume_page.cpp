@@ -165,7 +165,7 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
     Write_Volume_Content(session, session.volume_content, tree, archive_mode, out);
 }
 
-void Write_Volume_Content(const Session& session, const std::vector<TMyContent>& rows, const VolumeTree& tree,
+void Write_Volume_Content(const Session& session, std::span<const TMyContent> rows, const VolumeTree& tree,
                           bool archive_mode, LineList& out) {
     LineList lines;
     lines.lines().reserve(2 * tree.size() + 4);

@@ -3,6 +3,7 @@
 // bookmarks files of every issue of the list.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::string Entry_Text(const TMyContent& row, const std::string& group, int leve
 // to look for the cover.
 void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool archive_mode, LineList& out);
 // The same for the issue's rows `rows` instead of session.volume_content.
-void Write_Volume_Content(const Session& session, const std::vector<TMyContent>& rows, const VolumeTree& tree,
+void Write_Volume_Content(const Session& session, std::span<const TMyContent> rows, const VolumeTree& tree,
                           bool archive_mode, LineList& out);
 
 // The bookmarks file of every issue of session.issue_list:

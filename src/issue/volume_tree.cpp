@@ -116,7 +116,7 @@ bool starts_with_marker(const std::string& link, const char* marker) {
 // of a path is placed exactly like the first five.
 class Placement {
 public:
-    explicit Placement(std::vector<TMyContent>& rows) : rows_(rows) {}
+    explicit Placement(std::span<TMyContent> rows) : rows_(rows) {}
     bool get(std::size_t row, int position) const {
         if (position >= 0 && position < static_cast<int>(std::tuple_size_v<decltype(TMyContent::placed)>))
             return rows_[row].placed[static_cast<std::size_t>(position)];
@@ -130,7 +130,7 @@ public:
     }
 
 private:
-    std::vector<TMyContent>& rows_;
+    std::span<TMyContent> rows_;
     std::map<std::pair<std::size_t, int>, bool> extra_;
 };
 
@@ -139,8 +139,9 @@ private:
 // rubric of each group, compares parts and cuts nothing again.
 class RubrikPaths {
 public:
-    explicit RubrikPaths(const std::vector<TMyContent>& rows) {
+    explicit RubrikPaths(std::span<const TMyContent> rows) {
         first_.reserve(rows.size() + 1);
+        whole_.reserve(rows.size());
         for (const TMyContent& row : rows) {
             first_.push_back(parts_.size());
             whole_.push_back(row.rubric);
@@ -186,7 +187,7 @@ void report(std::vector<VolumeProblem>& problems, std::size_t row, const TMyCont
     problems.push_back({row, Format(tmpl, {mark, r.rubric, r.author, r.title, r.link})});
 }
 
-void attach_subarticles(std::vector<TMyContent>& rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+void attach_subarticles(std::span<TMyContent> rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
                         Placement& placed, VolumeTree::NodeId node, const std::string& link) {
     const std::string sub = kSubMarker + link.substr(link.empty() ? 0 : 1);
     bool found_sub = false;
@@ -208,7 +209,7 @@ void attach_subarticles(std::vector<TMyContent>& rows, std::vector<VolumeProblem
                link);
 }
 
-void add_rubrik_group(std::vector<TMyContent>& rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+void add_rubrik_group(std::span<TMyContent> rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
                       Placement& placed, const RubrikPaths& paths, VolumeTree::NodeId node, const std::string& name) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RubrikMatch m = paths.match(k, name);
@@ -229,7 +230,7 @@ VolumeTree Build_Volume_Tree(Session& session) {
     return tree;
 }
 
-void Report_Volume_Problems(Session& session, const std::vector<TMyContent>& rows,
+void Report_Volume_Problems(Session& session, std::span<const TMyContent> rows,
                             const std::vector<VolumeProblem>& problems) {
     for (const VolumeProblem& p : problems) {
         const TMyContent& row = rows[p.row];
@@ -237,7 +238,7 @@ void Report_Volume_Problems(Session& session, const std::vector<TMyContent>& row
     }
 }
 
-VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::vector<TMyContent>& rows,
+VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::span<TMyContent> rows,
                              std::vector<VolumeProblem>& problems) {
     VolumeTree tree;
     tree.reserve(rows.size());

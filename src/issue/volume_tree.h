@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,11 +94,11 @@ struct VolumeProblem {
 
 // Build_Volume_Tree on the given rows and composite rubrics, collecting the
 // problems in the order found instead of reporting them.
-VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::vector<TMyContent>& rows,
+VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::span<TMyContent> rows,
                              std::vector<VolumeProblem>& problems);
 
 // Adds the problems to the error log, in their order.
-void Report_Volume_Problems(Session& session, const std::vector<TMyContent>& rows,
+void Report_Volume_Problems(Session& session, std::span<const TMyContent> rows,
                             const std::vector<VolumeProblem>& problems);
 
 }  // namespace ogl
