@@ -81,9 +81,45 @@ unsigned marks_of(std::string_view s) {
     return m;
 }
 
+// Whether the cleaning leaves the text as it is, by one scan: no spaces to
+// trim at either end, no pair of spaces, no "...", "|" or en dash pair, no
+// space before a comma or a dot, and each comma followed by a space (or
+// ending the text), each dot by a space or "-" (or ending the text). The
+// spaces the replacements put after such a comma or dot are taken back by the
+// second pass over pairs of spaces (and a dash after a dot by ". -"), so a
+// text like this comes out of every step unchanged. Most texts of an issue's
+// contents are such.
+bool is_clean(std::string_view s) {
+    if (s.empty()) return true;
+    if (is_trimmed_byte(s.front()) || is_trimmed_byte(s.back())) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const bool last = i + 1 == s.size();
+        const char next = last ? '\0' : s[i + 1];
+        switch (c) {
+            case ' ':
+                if (next == ' ' || next == ',' || next == '.') return false;
+                break;
+            case ',':
+                if (next != ' ' && !last) return false;
+                break;
+            case '.':
+                if (next != ' ' && next != '-' && !last) return false;
+                break;
+            case '|': return false;
+            case '\x96':
+                if (next == '\x96') return false;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string Clean_Text(std::string_view text) {
+    if (is_clean(text)) return std::string(text);
     // Windows-1251 bytes: 0x85 ellipsis, 0x96 en dash, 0x97 em dash.
     static constexpr std::string_view kEllipsis = "\x85";
     static constexpr std::string_view kTwoEnDashes = "\x96\x96";

@@ -98,28 +98,40 @@ char32_t to_unicode(unsigned char byte) {
     return byte < 128 ? static_cast<char32_t>(byte) : kHigh[byte - 128];
 }
 
-unsigned char from_unicode(char32_t cp, bool* found) {
-    if (found) *found = true;
-    if (cp < 128) return static_cast<unsigned char>(cp);
-    unsigned char byte = 0;
-    if (cp < kLowReverse.size())
-        byte = kLowReverse[cp];
+namespace {
+
+// The byte of a code point; false when the code page lacks it.
+inline bool byte_of(char32_t cp, unsigned char& byte) {
+    if (cp < 128) {
+        byte = static_cast<unsigned char>(cp);
+        return true;
+    }
+    byte = 0;
+    if (cp < kLowReverse.size()) byte = kLowReverse[cp];
     else if (cp >= kPunctuationBase && cp - kPunctuationBase < kPunctuationReverse.size())
         byte = kPunctuationReverse[cp - kPunctuationBase];
-    if (byte != 0) return byte;
-    if (found) *found = false;
-    return '?';
+    return byte != 0;
 }
 
-std::string from_utf8(std::string_view s) {
+}  // namespace
+
+unsigned char from_unicode(char32_t cp, bool* found) {
+    unsigned char byte = 0;
+    const bool ok = byte_of(cp, byte);
+    if (found) *found = ok;
+    return ok ? byte : '?';
+}
+
+std::string from_utf8(std::string_view s, bool* exact) {
     // Never longer than its UTF-8: written in place, cut to size at the end.
     std::string out(s.size(), '\0');
-    std::size_t n = 0;
+    char* o = out.data();
+    bool lost = false;
     std::size_t i = 0;
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
-            out[n++] = static_cast<char>(c);
+            *o++ = static_cast<char>(c);
             ++i;
             continue;
         }
@@ -129,7 +141,8 @@ std::string from_utf8(std::string_view s) {
         else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
         else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
         if (len == 0 || i + len > s.size()) {
-            out[n++] = '?';
+            *o++ = '?';
+            lost = true;
             ++i;
             continue;
         }
@@ -140,14 +153,21 @@ std::string from_utf8(std::string_view s) {
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
-            out[n++] = '?';
+            *o++ = '?';
+            lost = true;
             ++i;
             continue;
         }
-        out[n++] = static_cast<char>(from_unicode(cp));
+        unsigned char byte = '?';
+        if (!byte_of(cp, byte)) {
+            byte = '?';
+            lost = true;
+        }
+        *o++ = static_cast<char>(byte);
         i += len;
     }
-    out.resize(n);
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    if (exact) *exact = !lost;
     return out;
 }
 
@@ -161,22 +181,32 @@ std::string to_utf8(std::string_view text) {
     return out;
 }
 
-std::string from_utf16(std::u16string_view s) {
+std::string from_utf16(std::u16string_view s, bool* exact) {
     std::string out(s.size(), '\0');
-    std::size_t n = 0;
+    char* o = out.data();
+    bool lost = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = s[i];
+        if (u < 0x80) {
+            *o++ = static_cast<char>(u);
+            continue;
+        }
+        unsigned char byte = 0;
+        bool found = false;
         if (u >= 0xD800 && u <= 0xDBFF) {
             // A pair is a character outside the code page; a lone half is malformed.
             if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
-            out[n++] = '?';
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            out[n++] = '?';
-        } else {
-            out[n++] = static_cast<char>(from_unicode(u));
+        } else if (u < 0xDC00 || u > 0xDFFF) {
+            found = byte_of(u, byte);
         }
+        if (!found) {
+            byte = '?';
+            lost = true;
+        }
+        *o++ = static_cast<char>(byte);
     }
-    out.resize(n);
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    if (exact) *exact = !lost;
     return out;
 }
 

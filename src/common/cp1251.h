@@ -10,9 +10,11 @@
 namespace ogl::cp1251 {
 
 // Conversions. Malformed UTF-8 sequences and lone surrogates become '?'.
-std::string from_utf8(std::string_view utf8);
+// With `exact` given, it tells whether the result spells the text exactly
+// (no character became '?').
+std::string from_utf8(std::string_view utf8, bool* exact = nullptr);
 std::string to_utf8(std::string_view text);
-std::string from_utf16(std::u16string_view utf16);
+std::string from_utf16(std::u16string_view utf16, bool* exact = nullptr);
 std::u16string to_utf16(std::string_view text);
 // A path as a Windows-1251 text for a message: the file system's UTF-8 name
 // converted once, where the message is made.

@@ -13,41 +13,19 @@ namespace ogl::sheet {
 
 // ------------------------------------------------------------------- texts
 
-namespace {
-
-// A conversion to Windows-1251 turns every character the code page lacks
-// (and every malformed sequence) into "?": the view is exact when it holds
-// no more "?" than the original.
-template <class Text>
-bool same_question_marks(const Text& original, std::string_view view) {
-    const auto in = std::count(original.begin(), original.end(), '?');
-    const auto out = std::count(view.begin(), view.end(), '?');
-    return in == out;
-}
-
-bool is_ascii(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-}  // namespace
-
 ExactText ExactText::from_utf8(std::string_view utf8) {
     ExactText t;
-    if (is_ascii(utf8)) {
-        t.view.assign(utf8);
-        return t;
-    }
-    t.view = cp1251::from_utf8(utf8);
-    if (!same_question_marks(utf8, t.view)) t.exact = std::make_shared<const std::string>(utf8);
+    bool exact = true;
+    t.view = cp1251::from_utf8(utf8, &exact);
+    if (!exact) t.exact = std::make_shared<const std::string>(utf8);
     return t;
 }
 
 ExactText ExactText::from_utf16(std::u16string_view utf16) {
     ExactText t;
-    t.view = cp1251::from_utf16(utf16);
-    if (!same_question_marks(utf16, t.view)) {
+    bool exact = true;
+    t.view = cp1251::from_utf16(utf16, &exact);
+    if (!exact) {
         std::string utf8;
         utf8.reserve(utf16.size() * 3);
         for (std::size_t i = 0; i < utf16.size(); ++i) {

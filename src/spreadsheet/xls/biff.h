@@ -126,6 +126,8 @@ public:
         }
         return depth_ > 0 ? Step::Skip : Step::Record;
     }
+    // Whether the records now belong to an embedded substream (a chart).
+    bool inside() const { return depth_ > 0; }
 
 private:
     int depth_ = 0;

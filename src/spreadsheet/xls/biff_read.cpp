@@ -378,7 +378,7 @@ private:
             if (c.at_end())
                 fail("в таблице общих строк " + std::to_string(i) + " строк, а не " + std::to_string(unique) +
                      ", как в её заголовке");
-            sst_.push_back(exact_text(c.xl_string()));
+            sst_.push_back(exact_text(c.xl_string()).cell());
         }
     }
 
@@ -439,6 +439,49 @@ private:
         state_->other_sheets.push_back(std::move(other));
     }
 
+    // Most records of a sheet are single cells: a shared string, a number or
+    // a blank. They are read here in place, without gathering the record's
+    // parts; anything else (a short record, one continued, another type) is
+    // left to the general reading. Moves `pos` past the record it read.
+    template <class Put>
+    bool read_plain_cell(std::size_t& pos, Put& put) const {
+        const std::uint16_t type = le16(s_, pos);
+        const std::size_t size = le16(s_, pos + 2);
+        const std::size_t next = pos + 4 + size;
+        if (next > s_.size() || (next + 4 <= s_.size() && le16(s_, next) == rt::kContinue)) return false;
+        const std::string_view d = s_.substr(pos + 4, size);
+        switch (type) {
+            case rt::kLabelSst: {
+                if (size < 10) return false;
+                const std::uint32_t isst = le32(d, 6);
+                if (isst >= sst_.size()) return false;
+                Cell cell = sst_[isst];
+                cell.style = le16(d, 4);
+                put(le16(d, 0), le16(d, 2), std::move(cell));
+                break;
+            }
+            case rt::kRk:
+                if (size < 10) return false;
+                put(le16(d, 0), le16(d, 2), Cell::number(rk_value(le32(d, 6)), le16(d, 4)));
+                break;
+            case rt::kNumber: {
+                if (size < 14) return false;
+                double v;
+                std::memcpy(&v, d.data() + 6, 8);
+                put(le16(d, 0), le16(d, 2), Cell::number(v, le16(d, 4)));
+                break;
+            }
+            case rt::kBlank:
+                if (size < 6) return false;
+                put(le16(d, 0), le16(d, 2), Cell{{}, le16(d, 4)});
+                break;
+            default:
+                return false;
+        }
+        pos = next;
+        return true;
+    }
+
     void read_sheet(const SheetEntry& e, std::size_t pos) {
         Record r = read_record(s_, pos);
         Sheet* added = nullptr;
@@ -463,6 +506,7 @@ private:
         };
         while (true) {
             if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
+            if (!nesting.inside() && read_plain_cell(pos, put)) continue;
             read_record(s_, pos, r);
             pos = r.next;
             const SheetNesting::Step step = nesting.step(r.type, r.data());
@@ -480,7 +524,9 @@ private:
                     if (isst >= sst_.size())
                         fail("лист \"" + e.name + "\": ячейка ссылается на общую строку " + std::to_string(isst) +
                              " из " + std::to_string(sst_.size()));
-                    put(row, col, sst_[isst].cell(xf));
+                    Cell cell = sst_[isst];
+                    cell.style = xf;
+                    put(row, col, std::move(cell));
                     break;
                 }
                 case rt::kLabel:
@@ -734,7 +780,7 @@ private:
     std::vector<int> supbook_external_;  // per SUPBOOK: its external_books entry, -1 for the workbook's own
     std::vector<Xti> xtis_;
     std::vector<Record> names_;
-    std::vector<ExactText> sst_;
+    std::vector<Cell> sst_;  // the shared strings as cells of style 0
 };
 
 }  // namespace

@@ -34,10 +34,45 @@ void record(std::string& out, std::uint16_t type, std::string_view data) {
         const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8),
                                 static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
         out.append(header, 4);
-        out.append(data.data() + pos, n);
+        if (n != 0) out.append(data.data() + pos, n);
         pos += n;
     } while (pos < data.size());
 }
+
+// A record of a few bytes (a cell, a ROW), built on the stack and appended
+// to the stream in one go: most of a sheet's records are such.
+class ShortRecord {
+public:
+    ShortRecord() = default;
+    explicit ShortRecord(std::uint16_t type) : type_(type) {}
+    void u8(unsigned v) { b_[n_++] = static_cast<char>(v); }
+    void u16(std::uint16_t v) {
+        b_[n_++] = static_cast<char>(v & 0xFF);
+        b_[n_++] = static_cast<char>(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<std::uint16_t>(v & 0xFFFF));
+        u16(static_cast<std::uint16_t>(v >> 16));
+    }
+    void bytes(const void* p, std::size_t k) {
+        std::memcpy(b_ + n_, p, k);
+        n_ += k;
+    }
+    void to(std::string& out) { to(out, type_); }
+    void to(std::string& out, std::uint16_t type) {
+        const std::size_t size = n_ - 4;
+        b_[0] = static_cast<char>(type & 0xFF);
+        b_[1] = static_cast<char>(type >> 8);
+        b_[2] = static_cast<char>(size & 0xFF);
+        b_[3] = static_cast<char>(size >> 8);
+        out.append(b_, n_);
+    }
+
+private:
+    std::uint16_t type_ = 0;
+    char b_[32];
+    std::size_t n_ = 4;
+};
 
 // Text as UTF-16, and whether it needs two bytes per character (anything
 // beyond Latin-1, Cyrillic included).
@@ -158,9 +193,8 @@ public:
         const bool exact = cell.exact != nullptr;
         auto& ids = exact ? exact_ids_ : ids_;
         const std::string& text = exact ? *cell.exact : cell.value.text_value();
-        if (auto it = ids.find(text); it != ids.end()) return it->second;
-        auto [it, fresh] = ids.emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        strings_.push_back({&it->first, exact});
+        auto [it, fresh] = ids.try_emplace(text, static_cast<std::uint32_t>(strings_.size()));
+        if (fresh) strings_.push_back({&text, exact});
         return it->second;
     }
 
@@ -215,8 +249,9 @@ private:
         const std::string* text;
         bool utf8;  // else Windows-1251
     };
-    std::unordered_map<std::string, std::uint32_t> ids_;
-    std::unordered_map<std::string, std::uint32_t> exact_ids_;
+    // Keyed by the cells' own texts, which outlive the writer.
+    std::unordered_map<std::string_view, std::uint32_t> ids_;
+    std::unordered_map<std::string_view, std::uint32_t> exact_ids_;
     std::vector<Entry> strings_;
 };
 
@@ -603,6 +638,7 @@ private:
             }
             if (cells.size() > begin) rows.push_back({r - 1, begin, cells.size()});
         }
+        out.reserve(out.size() + cells.size() * 14 + rows.size() * 20 + 1024);
         std::string dim;
         if (rows.empty()) {
             dim.assign(14, '\0');
@@ -638,19 +674,18 @@ private:
                 const std::string* kept = nullptr;
                 if (st)
                     if (auto it = st->rows.find(r); it != st->rows.end()) kept = &it->second;
-                std::string& d = scratch_;
-                d.clear();
-                put16(d, static_cast<std::uint16_t>(r));
-                put16(d, static_cast<std::uint16_t>(empty ? 0 : cells[ro.begin].col));
-                put16(d, static_cast<std::uint16_t>(empty ? 0 : cells[ro.end - 1].col + 1));
+                ShortRecord d(rt::kRow);
+                d.u16(static_cast<std::uint16_t>(r));
+                d.u16(static_cast<std::uint16_t>(empty ? 0 : cells[ro.begin].col));
+                d.u16(static_cast<std::uint16_t>(empty ? 0 : cells[ro.end - 1].col + 1));
                 if (kept) {
-                    d.append(*kept, 6, 10);
+                    d.bytes(kept->data() + 6, 10);
                 } else {
-                    put16(d, 0x00FF);
-                    put32(d, 0);
-                    put32(d, 0x000F0100);
+                    d.u16(0x00FF);
+                    d.u32(0);
+                    d.u32(0x000F0100);
                 }
-                record(out, rt::kRow, d);
+                d.to(out);
             }
             for (std::size_t i = b; i < e; ++i)
                 if (rows[i].begin != rows[i].end)
@@ -753,13 +788,13 @@ private:
                 ++i;
                 continue;
             }
-            std::string& d = scratch_;
-            d.clear();
-            put16(d, static_cast<std::uint16_t>(row));
-            put16(d, static_cast<std::uint16_t>(col));
             std::uint32_t rk = 0;
             const bool plain_number = c.kind == Cell::Kind::Plain && c.value.is_number();
             if (plain_number && rk_encode(c.value.number_value(), rk)) {
+                std::string& d = scratch_;
+                d.clear();
+                put16(d, static_cast<std::uint16_t>(row));
+                put16(d, static_cast<std::uint16_t>(col));
                 // A run of RK numbers in adjacent columns goes into one MULRK.
                 std::size_t j = i + 1;
                 auto& run = rk_run_;
@@ -787,28 +822,31 @@ private:
                 i = j;
                 continue;
             }
-            put16(d, xf_of(c));
-            if (const std::optional<double> v = c.not_finite()) {
-                char bytes[8];
-                std::memcpy(bytes, &*v, 8);
-                d.append(bytes, 8);
-                record(out, rt::kNumber, d);
+            // One short record: row, column, format, then what the cell holds.
+            ShortRecord d;
+            d.u16(static_cast<std::uint16_t>(row));
+            d.u16(static_cast<std::uint16_t>(col));
+            d.u16(xf_of(c));
+            if (c.kind == Cell::Kind::Plain && c.value.is_text()) {
+                d.u32(sst_.index(c));
+                d.to(out, rt::kLabelSst);
+            } else if (const std::optional<double> v = c.not_finite()) {
+                d.bytes(&*v, 8);
+                d.to(out, rt::kNumber);
             } else if (c.kind == Cell::Kind::Boolean || c.kind == Cell::Kind::Error) {
                 const bool error = c.kind == Cell::Kind::Error;
-                d.push_back(static_cast<char>(error ? c.error_code : c.value.number_value() != 0 ? 1 : 0));
-                d.push_back(error ? 1 : 0);
-                record(out, rt::kBoolErr, d);
+                d.u8(error ? c.error_code : c.value.number_value() != 0 ? 1 : 0);
+                d.u8(error ? 1 : 0);
+                d.to(out, rt::kBoolErr);
             } else if (plain_number) {
                 const double v = c.value.number_value();
-                char bytes[8];
-                std::memcpy(bytes, &v, 8);
-                d.append(bytes, 8);
-                record(out, rt::kNumber, d);
+                d.bytes(&v, 8);
+                d.to(out, rt::kNumber);
             } else if (c.holds_value()) {
-                put32(d, sst_.index(c));
-                record(out, rt::kLabelSst, d);
+                d.u32(sst_.index(c));
+                d.to(out, rt::kLabelSst);
             } else {
-                record(out, rt::kBlank, d);
+                d.to(out, rt::kBlank);
             }
             ++i;
         }

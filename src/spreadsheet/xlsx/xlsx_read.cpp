@@ -23,26 +23,27 @@ namespace {
 // rather than exhausting memory.
 constexpr long long kMaxCellSlots = 8ll * 1024 * 1024;
 
-std::vector<ExactText> read_shared_strings(const ZipIn& zin, const std::string& part) {
+// The shared strings, each as a cell of style 0 that the cells showing it copy.
+std::vector<Cell> read_shared_strings(const ZipIn& zin, const std::string& part) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(part), part);
-    std::vector<ExactText> out;
+    std::vector<Cell> out;
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
         if (si.type() == pugi::node_element && (local_name(si.name()) == "si" || local_name(si.name()) == "sstItem"))
-            out.push_back(ExactText::from_utf8(item_text(si)));
+            out.push_back(ExactText::from_utf8(item_text(si)).cell());
     return out;
 }
 
-std::string trim(std::string_view s) {
+std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
         s.remove_suffix(1);
-    return std::string(s);
+    return s;
 }
 
 int parse_index(std::string_view text, long long limit, bool& ok) {
-    const std::string t = trim(text);
+    const std::string_view t = trimmed(text);
     long long v = 0;
     const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
     ok = res.ec == std::errc() && res.ptr == t.data() + t.size() && v >= 0 && v <= limit;
@@ -74,14 +75,15 @@ public:
 
     // A cell read at (row, col) with its <c> element: a later cell of the
     // same address replaces what an earlier one left.
-    void cell(int row, int col, const pugi::xml_node& c, std::string_view type, const std::string& where) {
+    // A cell `c` with its formula element `f` and value element `v` (either may be empty).
+    void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v, std::string_view type,
+              const std::string& where) {
         const std::pair<int, int> at{row, col};
         empty_.erase(at);
         if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
             broken(old->second.group);
             state_.formulas.erase(old);
         }
-        pugi::xml_node f = child(c, "f");
         if (!f) return;
         const std::string_view kind = f.attribute("t").value();
         // An empty formula element (some writers put one in each cell an
@@ -89,7 +91,7 @@ public:
         if (kind.empty() && std::string_view(f.child_value()).empty()) empty_.insert(at);
         KeptFormula kept;
         kept.result_type = std::string(type);
-        if (const pugi::xml_node v = child(c, "v")) kept.cached = v.child_value();
+        if (v) kept.cached = v.child_value();
         kept.cell_attributes = serialize_attributes(c, {"r", "s", "t"});
         if (kind == "shared") {
             auto [it, added] = shared_.try_emplace(f.attribute("si").value(), 0);
@@ -201,7 +203,7 @@ private:
     std::set<std::pair<int, int>> empty_;  // cells of empty formula elements
 };
 
-void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<ExactText>& strings,
+void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<Cell>& strings,
                 long long& slots) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(state.part), state.part);
@@ -226,7 +228,22 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
         for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element || local_name(c.name()) != "c") continue;
             int cell_row = row_no;
-            if (pugi::xml_attribute ref = c.attribute("r")) {
+            // The attributes and elements of the cell, in one pass over each.
+            pugi::xml_attribute ref, type_attribute, style_attribute;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* n = a.name();
+                if (n[0] == '\0' || n[1] != '\0') continue;
+                pugi::xml_attribute* slot = n[0] == 'r' ? &ref : n[0] == 't' ? &type_attribute : n[0] == 's' ? &style_attribute : nullptr;
+                if (slot && !*slot) *slot = a;
+            }
+            pugi::xml_node v, f, is;
+            for (pugi::xml_node e = c.first_child(); e; e = e.next_sibling()) {
+                if (e.type() != pugi::node_element) continue;
+                const std::string_view ln = local_name(e.name());
+                pugi::xml_node* slot = ln == "v" ? &v : ln == "f" ? &f : ln == "is" ? &is : nullptr;
+                if (slot && !*slot) *slot = e;
+            }
+            if (ref) {
                 try {
                     std::tie(cell_row, col_no) = wb::parse_cell_address(ref.value());
                 } catch (const SheetError&) {
@@ -237,18 +254,17 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 throw SheetError(where + ": столбцов больше, чем вмещает лист");
             }
             auto addr = [&] { return wb::cell_address(cell_row, col_no); };
-            const std::string_view type = c.attribute("t").value();
+            const std::string_view type = type_attribute.value();
             Cell cell;
-            const std::uint32_t style = c.attribute("s").as_uint(0);
+            const std::uint32_t style = style_attribute.as_uint(0);
             cell.style = style;
-            const pugi::xml_node v = child(c, "v");
             if (type == "inlineStr") {
-                if (pugi::xml_node is = child(c, "is")) cell = Cell::text(item_text(is), style);
+                if (is) cell = Cell::text(item_text(is), style);
             } else if (v && type == "str") {
                 std::string t = decode_escapes(v.child_value());
-                if (t.empty() && !child(c, "f")) {
+                if (t.empty() && !f) {
                     // An empty text outside a formula: nothing to keep.
-                } else if (trim(t).empty()) {
+                } else if (trimmed(t).empty()) {
                     // A formula's empty or blank text: the stages see an
                     // empty cell, the file gets the text back.
                     cell.kind = Cell::Kind::Text;
@@ -256,7 +272,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 } else {
                     cell = Cell::text(t, style);
                 }
-            } else if (!v || trim(v.child_value()).empty()) {
+            } else if (!v || trimmed(v.child_value()).empty()) {
                 // No value (or a formula never calculated): an empty cell.
             } else if (type == "s") {
                 bool ok = false;
@@ -264,18 +280,19 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 if (!ok)
                     throw SheetError(where + ", ячейка " + addr() + ": нет строки номер \"" +
                                      cp1251::from_utf8(v.child_value()) + "\" в таблице строк");
-                cell = strings[static_cast<std::size_t>(i)].cell(style);
+                cell = strings[static_cast<std::size_t>(i)];
+                cell.style = style;
             } else if (type == "e") {
                 cell = Cell::text(decode_escapes(v.child_value()), style);
                 cell.kind = Cell::Kind::Error;
-                if (!error_code(trim(v.child_value()), cell.error_code)) cell.error_code = 0x2A;
+                if (!error_code(trimmed(v.child_value()), cell.error_code)) cell.error_code = 0x2A;
             } else if (type == "d") {
                 cell = Cell::iso_date(decode_escapes(v.child_value()), style);
             } else if (type == "b") {
-                const std::string t = trim(v.child_value());
+                const std::string_view t = trimmed(v.child_value());
                 cell = Cell::boolean(t == "1" || t == "true", style);
             } else if (type.empty() || type == "n") {
-                const std::string t = trim(v.child_value());
+                const std::string_view t = trimmed(v.child_value());
                 double d = 0;
                 const auto res = std::from_chars(t.data(), t.data() + t.size(), d);
                 if (t.empty() || res.ec != std::errc() || res.ptr != t.data() + t.size())
@@ -285,7 +302,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 throw SheetError(where + ", ячейка " + addr() + ": неизвестный тип \"" + cp1251::from_utf8(type) +
                                  "\"");
             }
-            formulas.cell(cell_row, col_no, c, type, where);
+            formulas.cell(cell_row, col_no, c, f, v, type, where);
             if (!cell.holds_value() && cell.style == 0) continue;
             const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
             if (col_no > have) {
@@ -392,7 +409,7 @@ void load_package(Book& book, const std::string& bytes) {
     parse_xml(rels_doc, zin.read(rels_part), rels_part);
     const std::vector<Relationship> rels = parse_relationships(rels_doc, state->workbook_part);
 
-    std::vector<ExactText> strings;
+    std::vector<Cell> strings;
     for (const auto& rel : rels)
         if (!rel.external && has_type(rel, "sharedStrings")) {
             state->shared_strings_part = rel.target;
