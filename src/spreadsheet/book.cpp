@@ -294,20 +294,30 @@ wb::DefinedName Book::name_item(int index) const {
 }
 
 
+// The names are kept in case-insensitive alphabetical order, one of each
+// spelling: a name is found by halving.
+std::vector<Name>::const_iterator Book::find_name(std::string_view name) const {
+    auto it = std::lower_bound(names_.begin(), names_.end(), name,
+                               [](const Name& n, std::string_view key) { return compare_upper(n.name, key) < 0; });
+    return it != names_.end() && same_name(it->name, name) ? it : names_.end();
+}
+
 void Book::delete_name(std::string_view name) {
-    auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name); });
+    auto it = find_name(name);
     if (it == names_.end()) throw SheetError("имя \"" + std::string(name) + "\" не определено");
     names_.erase(it);
     modified_ = true;
 }
 
 void Book::set_name(Name name) {
-    auto it = std::find_if(names_.begin(), names_.end(), [&](const Name& n) { return same_name(n.name, name.name); });
-    if (it != names_.end()) names_.erase(it);
-    // Names are listed in case-insensitive alphabetical order.
-    auto pos = std::find_if(names_.begin(), names_.end(),
-                            [&](const Name& n) { return compare_upper(n.name, name.name) > 0; });
-    names_.insert(pos, std::move(name));
+    // Names are listed in case-insensitive alphabetical order; a name of the
+    // same spelling is replaced in its place.
+    auto pos = std::lower_bound(names_.begin(), names_.end(), name.name,
+                                [](const Name& n, std::string_view key) { return compare_upper(n.name, key) < 0; });
+    if (pos != names_.end() && same_name(pos->name, name.name))
+        *pos = std::move(name);
+    else
+        names_.insert(pos, std::move(name));
     modified_ = true;
 }
 
@@ -321,10 +331,9 @@ void Book::add_name(std::string_view name, std::string_view r1c1_reference_text)
 }
 
 wb::Range Book::name_range(std::string_view name) const {
-    for (const auto& n : names_) {
-        if (!same_name(n.name, name)) continue;
-        if (!n.range) throw SheetError("имя \"" + std::string(name) + "\" не ссылается на диапазон");
-        return *n.range;
+    if (auto it = find_name(name); it != names_.end()) {
+        if (!it->range) throw SheetError("имя \"" + std::string(name) + "\" не ссылается на диапазон");
+        return *it->range;
     }
     throw SheetError("имя \"" + std::string(name) + "\" не определено");
 }

@@ -230,6 +230,7 @@ public:
 
 private:
     void reload_from_disk();
+    std::vector<Name>::const_iterator find_name(std::string_view name) const;
     std::filesystem::path path_;
     FileFormat format_;
     std::vector<std::unique_ptr<Sheet>> sheets_;

@@ -22,18 +22,40 @@ TEST(Cp1251, Conversions) {
     struct Case {
         std::string utf8;
         std::string cp1251;
+        bool exact;  // no character became '?'
     };
     const Case cases[] = {
-        {u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"), "Ёлка «ПЕТРОВ» — №5 ё"},
-        {u8s(u8"plain"), "plain"},
-        {u8s(u8"日本"), "??"},          // outside the code page
-        {u8s(u8"a😀b"), "a?b"},         // outside the BMP
-        {std::string("\xC3\x28"), "?("},  // malformed UTF-8
+        {u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"), "Ёлка «ПЕТРОВ» — №5 ё", true},
+        {u8s(u8"plain?"), "plain?", true},       // a question mark of its own
+        {u8s(u8"日本"), "??", false},              // outside the code page
+        {u8s(u8"a😀b"), "a?b", false},             // outside the BMP
+        {std::string("\xC3\x28"), "?(", false},  // malformed UTF-8
+        {std::string("a\xC0\x80", 3), std::string("a\0", 2), true},  // an over-long NUL
+        {u8s(u8"\u0098"), "?", false},            // the one byte the code page leaves undefined
     };
-    for (const auto& c : cases) EXPECT_EQ(cp::from_utf8(c.utf8), c.cp1251) << c.utf8;
+    for (const auto& c : cases) {
+        bool exact = !c.exact;
+        EXPECT_EQ(cp::from_utf8(c.utf8, &exact), c.cp1251) << c.utf8;
+        EXPECT_EQ(exact, c.exact) << c.utf8;
+    }
     EXPECT_EQ(cp::to_utf8("Ёлка «ПЕТРОВ» — №5 ё"), u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"));
-    EXPECT_EQ(cp::from_utf16(u"Щи\u4E00"), "Щи?");
-    EXPECT_EQ(cp::from_utf16(std::u16string(1, char16_t(0xD800))), "?");
+    struct Wide {
+        std::u16string utf16;
+        std::string cp1251;
+        bool exact;
+    };
+    const Wide wide[] = {
+        {u"Щи?", "Щи?", true},
+        {u"Щи\u4E00", "Щи?", false},
+        {std::u16string(1, char16_t(0xD800)), "?", false},       // a lone half of a pair
+        {u"a\U0001F600b", "a?b", false},                          // a pair: one character
+        {std::u16string(u"x\0y", 3), std::string("x\0y", 3), true},
+    };
+    for (const auto& c : wide) {
+        bool exact = !c.exact;
+        EXPECT_EQ(cp::from_utf16(c.utf16, &exact), c.cp1251) << c.cp1251;
+        EXPECT_EQ(exact, c.exact) << c.cp1251;
+    }
     EXPECT_EQ(cp::to_utf16("Щи"), u"Щи");
     // Every defined byte survives the round trip through UTF-8 and UTF-16.
     for (int b = 1; b < 256; ++b) {
