@@ -69,6 +69,8 @@ void run_steps(Session& session, TrackingUi& ui) {
         ui.set_status("Создание глобального оглавления по номерам...");
         create_all_content(session, volumes);
     }
+    // The steps after the contents page need only the rows of "Содержание".
+    volumes.forget_volumes();
     next();
     if (session.switches.make_authors) {
         ui.set_status("Создание авторского указателя...");

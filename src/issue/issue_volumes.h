@@ -46,6 +46,11 @@ public:
     // those of the volumes that arranged the rows in place.
     const std::vector<TMyContent>& contents(Session& session);
 
+    // Lets go of the arranged issues (trees, problems, copied rows) once no
+    // step will take them again; the rows of "Содержание" stay. An issue
+    // taken after this is read and arranged anew.
+    void forget_volumes() { volumes_.clear(); }
+
 private:
     void read_rows(Session& session, const std::string& key, Volume& volume);
 

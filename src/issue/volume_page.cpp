@@ -181,6 +181,10 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
         lines.add(Format(has_cover ? kCover : kUnknownCover, {first.year, first.file_key}));
     }
 
+    // An issue's rows share their year and number: the start of their links
+    // is made once for each run of equal ones.
+    std::string link_start;
+    const TMyContent* link_row = nullptr;
     int prev_level = -1;
     tree.walk([&](const VolumeTree::Node& node) {
         if (node.row >= rows.size()) return;
@@ -193,14 +197,19 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
         const TMyContent& row = rows[node.row];
         std::string line;
         line.reserve(64 + row.rubric.size() + row.author.size() + row.title.size() + node.group.size());
-        line += "<li><a href=\"";
         if (archive_mode) {
-            line += row.year;
-            line += '/';
-            append_issue_file_key(line, row.year, row.number);
-            line += ".djvu";
+            if (!link_row || link_row->year != row.year || link_row->number != row.number) {
+                link_start.assign("<li><a href=\"");
+                link_start += row.year;
+                link_start += '/';
+                append_issue_file_key(link_start, row.year, row.number);
+                link_start += ".djvu#";
+                link_row = &row;
+            }
+            line += link_start;
+        } else {
+            line += "<li><a href=\"#";
         }
-        line += '#';
         line += row.page;
         line += "\">";
         append_entry_text(line, row, node.group, level, archive_mode, session.debug_mode);
