@@ -42,20 +42,20 @@ namespace {
 // Calls part(text) for every part of a rubric path, left to right. " | " and
 // a bare "|" separate alike; a blank on one side only stays in the part. The
 // parts are views into the path: nothing is copied.
+//
+// Read left to right, a bar with a blank on both sides that belong to no
+// earlier separator is " | "; any other bar is a separator of its own. So the
+// text is searched for bars only, and the blanks beside each are looked at.
 template <typename Part>
 void for_each_part(std::string_view rubrics, Part&& part) {
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < rubrics.size()) {
-        if (rubrics.compare(i, 3, " | ") == 0) {
-            part(rubrics.substr(start, i - start));
-            i += 3;
-            start = i;
-        } else if (rubrics[i] == '|') {
-            part(rubrics.substr(start, i - start));
-            start = ++i;
+    for (std::size_t bar = rubrics.find('|'); bar != std::string_view::npos; bar = rubrics.find('|', start)) {
+        if (bar > start && rubrics[bar - 1] == ' ' && bar + 1 < rubrics.size() && rubrics[bar + 1] == ' ') {
+            part(rubrics.substr(start, bar - 1 - start));
+            start = bar + 2;
         } else {
-            ++i;
+            part(rubrics.substr(start, bar - start));
+            start = bar + 1;
         }
     }
     part(rubrics.substr(start));
