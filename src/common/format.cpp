@@ -65,19 +65,25 @@ void format_into(std::string& out, std::string_view tmpl, const FormatArg* list,
     }
 }
 
+// Room for the result in one step for the common templates: the template,
+// every text argument once and room for the numbers.
+std::size_t result_size(std::string_view tmpl, std::initializer_list<FormatArg> args) {
+    std::size_t size = tmpl.size();
+    for (const FormatArg& a : args) size += a.is_text() ? a.text().size() : 20;
+    return size;
+}
+
 }  // namespace
 
 std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args) {
     std::string out;
-    append_format(out, tmpl, args);
+    out.reserve(result_size(tmpl, args));
+    format_into(out, tmpl, args.begin(), args.size());
     return out;
 }
 
 void append_format(std::string& out, std::string_view tmpl, std::initializer_list<FormatArg> args) {
-    // Room for the result in one step for the common templates: the template,
-    // every text argument once and room for the numbers.
-    std::size_t size = tmpl.size();
-    for (const FormatArg& a : args) size += a.is_text() ? a.text().size() : 20;
+    const std::size_t size = result_size(tmpl, args);
     const std::size_t start = out.size();
     if (out.capacity() - start < size) out.reserve(start + size);
     try {
