@@ -23,16 +23,17 @@ constexpr unsigned char kLastLetter = 223;   // "Я"
 constexpr unsigned char kOtherLetter = 218;  // "Ъ" collects every other initial
 
 struct Tables {
-    std::vector<TMyContent> contents;
-    std::vector<index_element> authors;
+    std::vector<TMyContent> own_contents;
+    const std::vector<TMyContent>* contents = nullptr;
+    std::vector<int> authors;  // "Авторы": the row of "Содержание" of each row
     std::vector<authors_element> summary;
     std::vector<triplets_element> triplets;
 };
 
-Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
-    Tables t;
-    t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors, &index_element::author);
+void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
+    Ui& ui = *session.ui;
+    t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
+    t.authors = archive::load_index_sheet(ui, *sheets[1], layout::kAuthors);
     t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kAuthorsSummary, &authors_element::author,
                                             [](const wb::Block& b, int r, authors_element& e) {
                                                 e.triplet = b.text(r, 4);
@@ -47,7 +48,6 @@ Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
             // under "Ъ".
             if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
         });
-    return t;
 }
 
 unsigned char letter_code(const triplets_element& t) { return static_cast<unsigned char>(t.letter[0]); }
@@ -176,7 +176,8 @@ void write_entries(Ui& ui, const Tables& t, LineList& out) {
     ui.set_status("Построение поавторского списка статей...");
     out.add("<div STYLE=\"{PAGE-BREAK-BEFORE: always}\"></div>");
     const std::size_t author_rows = t.authors.size() - 1;
-    const std::size_t content_rows = t.contents.size() - 1;
+    const std::vector<TMyContent>& contents = *t.contents;
+    const std::size_t content_rows = contents.size() - 1;
     for (int a = 1; a <= count; ++a) {
         const authors_element& e = t.summary[static_cast<std::size_t>(a)];
         out.add(Format("<h2><a name=\"author_%0:d\">%1:s</a></h2>", {a, e.author}));
@@ -185,17 +186,19 @@ void write_entries(Ui& ui, const Tables& t, LineList& out) {
         // The author's rows follow the contents, so the last one is the newest.
         for (long long r = static_cast<long long>(e.first_row) + e.row_count - 1; r >= e.first_row; --r) {
             check_row(r, author_rows, "\"Авторы\"");
-            const int c = t.authors[static_cast<std::size_t>(r)].content_row;
+            const int c = t.authors[static_cast<std::size_t>(r)];
             check_row(c, content_rows, "\"Содержание\"");
-            out.add(archive::article_line(t.contents[static_cast<std::size_t>(c)]));
+            out.add(archive::article_line(contents[static_cast<std::size_t>(c)]));
         }
         out.add("</ul>");
     }
     out.add("</ul>");
 }
 
-LineList build_page(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
-    Tables t = load(ui, sheets);
+LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets) {
+    Ui& ui = *session.ui;
+    Tables t;
+    load(session, shared, sheets, t);
     LineList head;
     LineList sections;
     LineList entries;
@@ -216,10 +219,14 @@ LineList build_page(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
 
 }  // namespace
 
-void All_Authors_Create(Session& session) {
+void All_Authors_Create(Session& session) { create_all_authors(session, nullptr); }
+
+void create_all_authors(Session& session, IssueVolumes* shared) {
     archive::write_sheet_page(session, "all_authors.htm",
                               {layout::kContents, layout::kAuthors, layout::kAuthorsSummary, layout::kTriplets},
-                              [&](const std::vector<wb::Worksheet*>& sheets) { return build_page(*session.ui, sheets); });
+                              [&](const std::vector<wb::Worksheet*>& sheets) {
+                                  return build_page(session, shared, sheets);
+                              });
 }
 
 }  // namespace ogl

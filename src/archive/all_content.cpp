@@ -5,6 +5,7 @@
 
 #include "archive/page_parts.h"
 #include "common/format.h"
+#include "issue/issue_volumes.h"
 #include "issue/load_volume.h"
 #include "issue/volume_page.h"
 #include "issue/volume_tree.h"
@@ -131,6 +132,11 @@ LineList Write_Content_Head(Session& session) {
 }
 
 void All_Content_Create(Session& session) {
+    IssueVolumes volumes;
+    create_all_content(session, volumes);
+}
+
+void create_all_content(Session& session, IssueVolumes& volumes) {
     Ui& ui = *session.ui;
     const auto path = session.file("all_content.htm");
     // The page is created anew before the work; a failure leaves it empty.
@@ -150,11 +156,13 @@ void All_Content_Create(Session& session) {
     const auto& items = session.issue_list.items();
     LineList sections;
     ui.progress_setup(Ui::Bar::Local, 0, static_cast<int>(items.size()));
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        ui.progress_step(Ui::Bar::Local);
-        Load_Volume(session, *it);
-        const VolumeTree tree = Build_Volume_Tree(session);
-        Write_Volume_Content(session, tree, true, sections);
+    {
+        VolumeStep step(session, volumes);
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            ui.progress_step(Ui::Bar::Local);
+            const IssueVolumes::Volume& v = step.volume(*it);
+            Write_Volume_Content(session, v.rows, v.tree, true, sections);
+        }
     }
     ui.progress_step(Ui::Bar::Local);
     LineList page = Write_Content_Head(session);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/lines.h"
+#include "issue/issue_volumes.h"
 #include "session/session.h"
 
 namespace ogl {
@@ -19,5 +20,8 @@ LineList Write_Content_Head(Session& session);
 // the end, also after a failure; an issue that cannot be loaded ends the step
 // with its error and leaves the page empty.
 void All_Content_Create(Session& session);
+// The same, taking each issue from `volumes` (shared with the other steps of
+// a build).
+void create_all_content(Session& session, IssueVolumes& volumes);
 
 }  // namespace ogl

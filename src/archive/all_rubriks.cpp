@@ -30,8 +30,9 @@ public:
 };
 
 struct Tables {
-    std::vector<TMyContent> contents;
-    std::vector<rubr_index_element> rubriks;
+    std::vector<TMyContent> own_contents;
+    const std::vector<TMyContent>* contents = nullptr;
+    std::vector<int> rubriks;  // "Рубрики": the row of "Содержание" of each row
     std::vector<rubriks_element> summary;
 };
 
@@ -58,9 +59,9 @@ private:
     }
     const TMyContent& content_of_rubric_row(long long r) const {
         check_row(r, t_.rubriks.size() - 1, "\"Рубрики\"");
-        const int c = t_.rubriks[static_cast<std::size_t>(r)].content_row;
-        check_row(c, t_.contents.size() - 1, "\"Содержание\"");
-        return t_.contents[static_cast<std::size_t>(c)];
+        const int c = t_.rubriks[static_cast<std::size_t>(r)];
+        check_row(c, t_.contents->size() - 1, "\"Содержание\"");
+        return (*t_.contents)[static_cast<std::size_t>(c)];
     }
     void write_year_table(const rubriks_element& e);
 
@@ -223,20 +224,31 @@ void Page::write_year_table(const rubriks_element& e) {
         out.add(Format("<tr align=center class=\"%0:s\"><td class=\"toc\">%1:d год</td>",
                        {y % 2 == 0 ? "odd" : "even", y}));
         for (int m = 1; m <= 12; ++m) {
-            std::string key = layout::issue_key(y, m);
             const int p = page[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(m)];
-            if (key == layout::kDoubleIssueKey) {
-                key = layout::kDoubleIssueFileKey;
-                out.add(p > 0 ? Format("<td class=\"toc\" colspan=2><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
-                                       {y, key, p})
-                              : std::string("<td class=\"toc\" colspan=2>&nbsp;</td>"));
-            } else if (y == 1992 && m == 6) {
-                // the column is taken by the double issue 5-6
-            } else {
-                out.add(p > 0 ? Format("<td class=\"toc\"><a href=\"%0:d/%1:s.djvu#%2:d\">-=&gt;&lt;=-</a></td>",
-                                       {y, key, p})
-                              : std::string(kEmptyCell));
+            // The double issue 5-6 of 1992 spans two columns under its own key.
+            const bool twin = y == 1992 && m == 5;
+            if (y == 1992 && m == 6) continue;  // the column is taken by the double issue
+            if (p <= 0) {
+                out.add(twin ? "<td class=\"toc\" colspan=2>&nbsp;</td>" : kEmptyCell);
+                continue;
             }
+            // <td class="toc"><a href="year/key.djvu#page">-=&gt;&lt;=-</a></td>
+            std::string cell;
+            cell.reserve(96);
+            cell += twin ? "<td class=\"toc\" colspan=2><a href=\"" : "<td class=\"toc\"><a href=\"";
+            append_decimal(cell, y);
+            cell += '/';
+            if (twin) {
+                cell += layout::kDoubleIssueFileKey;
+            } else {
+                append_decimal(cell, y);
+                cell += m <= 9 ? "_0" : "_";
+                append_decimal(cell, m);
+            }
+            cell += ".djvu#";
+            append_decimal(cell, p);
+            cell += "\">-=&gt;&lt;=-</a></td>";
+            out.add(std::move(cell));
         }
         out.add("</tr>");
     }
@@ -271,22 +283,23 @@ void Page::write_entries() {
 }
 
 
-Tables load(Ui& ui, const std::vector<wb::Worksheet*>& sheets) {
-    Tables t;
-    t.contents = archive::load_contents_sheet(ui, *sheets[0]);
-    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks, &rubr_index_element::rubric);
+void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
+    Ui& ui = *session.ui;
+    t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
+    t.rubriks = archive::load_index_sheet(ui, *sheets[1], layout::kRubriks);
     t.summary = archive::load_summary_sheet(ui, *sheets[2], layout::kRubriksSummary, &rubriks_element::rubric,
                                             [](const wb::Block& b, int r, rubriks_element& e) {
                                                 e.rubric_type = int_cell(b, r, 4);
                                                 e.group = int_cell(b, r, 5);
                                                 e.sheet_row = r;
                                             });
-    return t;
 }
 
-LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups,
-                    const std::vector<wb::Worksheet*>& sheets) {
-    const Tables t = load(ui, sheets);
+LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets) {
+    Ui& ui = *session.ui;
+    const std::vector<rubriks_group_element>& groups = session.rubriks_groups;
+    Tables t;
+    load(session, shared, sheets, t);
     Page page(ui, t, groups);
     page.write_group_table();
     page.write_by_group();
@@ -298,11 +311,13 @@ LineList build_page(Ui& ui, const std::vector<rubriks_group_element>& groups,
 
 }  // namespace
 
-void All_Rubriks_Create(Session& session) {
+void All_Rubriks_Create(Session& session) { create_all_rubriks(session, nullptr); }
+
+void create_all_rubriks(Session& session, IssueVolumes* shared) {
     archive::write_sheet_page(session, "all_rubriks.htm",
                               {layout::kContents, layout::kRubriks, layout::kRubriksSummary},
                               [&](const std::vector<wb::Worksheet*>& sheets) {
-                                  return build_page(*session.ui, session.rubriks_groups, sheets);
+                                  return build_page(session, shared, sheets);
                               });
 }
 

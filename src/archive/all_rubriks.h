@@ -5,6 +5,7 @@
 // "Рубрики (свод)", with the group names loaded into the session.
 #pragma once
 
+#include "issue/issue_volumes.h"
 #include "session/session.h"
 
 namespace ogl {
@@ -13,5 +14,8 @@ namespace ogl {
 // sheets ends the step with "Не могу прочитать данные в массив!", leaving the
 // page empty.
 void All_Rubriks_Create(Session& session);
+// The same, taking the rows of "Содержание" from `shared` when a build shares
+// them (nullptr: read here).
+void create_all_rubriks(Session& session, IssueVolumes* shared);
 
 }  // namespace ogl

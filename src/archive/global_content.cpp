@@ -7,6 +7,7 @@
 #include "archive/bat_files.h"
 #include "common/lines.h"
 #include "index/reference_lists.h"
+#include "issue/issue_volumes.h"
 #include "issue/volume_page.h"
 #include "session/content_book.h"
 
@@ -44,6 +45,9 @@ private:
 };
 
 void run_steps(Session& session, TrackingUi& ui) {
+    // "Содержание" is read once and every issue arranged once for all the
+    // steps.
+    IssueVolumes volumes;
     auto next = [&] {
         ui.progress_step(Ui::Bar::Global);
         ui.process_events();
@@ -58,22 +62,24 @@ void run_steps(Session& session, TrackingUi& ui) {
 
     if (session.switches.make_bookmarks) {
         ui.set_status("Создание закладок для DJVU...");
-        Local_Content_Create(session);
+        create_local_content(session, volumes);
     }
     next();
     if (session.switches.make_content) {
         ui.set_status("Создание глобального оглавления по номерам...");
-        All_Content_Create(session);
+        create_all_content(session, volumes);
     }
+    // The steps after the contents page need only the rows of "Содержание".
+    volumes.forget_volumes();
     next();
     if (session.switches.make_authors) {
         ui.set_status("Создание авторского указателя...");
-        All_Authors_Create(session);
+        create_all_authors(session, &volumes);
     }
     next();
     if (session.switches.make_rubriks) {
         ui.set_status("Создание рубрикатора...");
-        All_Rubriks_Create(session);
+        create_all_rubriks(session, &volumes);
     }
     next();
     ui.set_status("Создание закладок для файлов all_?????.htm...");

@@ -5,6 +5,7 @@
 
 #include "common/cp1251.h"
 #include "common/format.h"
+#include "issue/load_volume.h"
 #include "workbook/layout.h"
 
 namespace ogl::archive {
@@ -39,6 +40,21 @@ std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents) {
         rows = load_contents(b);
         for (int r = 1; r <= b.rows(); ++r) ui.progress_step(Ui::Bar::Local);
     });
+    return rows;
+}
+
+const std::vector<TMyContent>& contents_rows(Session& session, wb::Worksheet& contents, IssueVolumes* shared,
+                                             std::vector<TMyContent>& own) {
+    if (!shared) {
+        own = load_contents_sheet(*session.ui, contents);
+        return own;
+    }
+    Ui& ui = *session.ui;
+    const std::vector<TMyContent>& rows = shared->contents(session);
+    const int count = static_cast<int>(rows.size()) - 1;
+    ui.progress_setup(Ui::Bar::Local, 0, count);
+    ui.set_status("Загрузка листа \"Содержание\"...");
+    for (int r = 1; r <= count; ++r) ui.progress_step(Ui::Bar::Local);
     return rows;
 }
 
@@ -113,12 +129,35 @@ std::vector<TMyContent> load_contents(const wb::Block& block) {
 
 std::string article_line(const TMyContent& row) {
     const bool twin = row.year == layout::kDoubleIssueYear && row.number == layout::kDoubleIssueNumber;
-    const std::string key = twin ? std::string(layout::kDoubleIssueFileKey) : row.year + "_" + row.number;
-    const std::string label = twin ? std::string(layout::kDoubleIssueLabel) : row.number;
-    std::string line = Format("<li><a href=\"%0:s/%1:s.djvu#%2:s\">%0:s №%3:s — ", {row.year, key, row.page, label});
-    if (!row.rubric.empty()) line += "[<font color=blue>" + row.rubric + "</font>] ";
-    if (!row.author.empty()) line += "(<font color=green>" + row.author + "</font>) — ";
-    if (!row.title.empty()) line += row.title + " ";
+    // <li><a href="year/key.djvu#page">year №label — [rubric] (author) — title </a>
+    std::string line;
+    line.reserve(96 + 2 * row.year.size() + 2 * row.number.size() + row.page.size() + row.rubric.size() +
+                 row.author.size() + row.title.size());
+    line += "<li><a href=\"";
+    line += row.year;
+    line += '/';
+    append_issue_file_key(line, row.year, row.number);
+    line += ".djvu#";
+    line += row.page;
+    line += "\">";
+    line += row.year;
+    line += " №";
+    line += twin ? std::string_view(layout::kDoubleIssueLabel) : std::string_view(row.number);
+    line += " — ";
+    if (!row.rubric.empty()) {
+        line += "[<font color=blue>";
+        line += row.rubric;
+        line += "</font>] ";
+    }
+    if (!row.author.empty()) {
+        line += "(<font color=green>";
+        line += row.author;
+        line += "</font>) — ";
+    }
+    if (!row.title.empty()) {
+        line += row.title;
+        line += ' ';
+    }
     line += "</a>";
     return line;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/lines.h"
+#include "issue/issue_volumes.h"
 #include "session/records.h"
 #include "session/session.h"
 #include "workbook/workbook.h"
@@ -75,14 +76,12 @@ std::vector<T> load_named_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_
     return table;
 }
 
-// Loads a sheet of the index ("Авторы", "Рубрики"): column A the name, column
-// B its row of "Содержание".
-template <class T>
-std::vector<T> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name, std::string T::*name) {
-    return load_named_sheet<T>(ui, sheet, sheet_name, [&](const wb::Block& b, int r, T& e) {
-        e.*name = b.text(r, 1);
-        e.content_row = int_cell(b, r, 2);
-    });
+// Loads a sheet of the index ("Авторы", "Рубрики") for the pages, which follow
+// only its column B: entry r the row of "Содержание" that row r refers to.
+// Column A, the name, is not copied.
+inline std::vector<int> load_index_sheet(Ui& ui, wb::Worksheet& sheet, const char* sheet_name) {
+    return load_named_sheet<int>(ui, sheet, sheet_name,
+                                 [](const wb::Block& b, int r, int& content_row) { content_row = int_cell(b, r, 2); });
 }
 
 // Loads a summary sheet ("Авторы (свод)", "Рубрики (свод)", "Триплеты"):
@@ -162,6 +161,12 @@ std::vector<TMyContent> load_contents(const wb::Block& block);
 // Loads "Содержание" in one block with its status and progress steps; a sheet
 // that does not hold what is expected fails naming the sheet.
 std::vector<TMyContent> load_contents_sheet(Ui& ui, wb::Worksheet& contents);
+
+// The rows of "Содержание" for a page: from `shared` when a build shares
+// them (the same status and progress steps as loading them), otherwise
+// loaded into `own`.
+const std::vector<TMyContent>& contents_rows(Session& session, wb::Worksheet& contents, IssueVolumes* shared,
+                                             std::vector<TMyContent>& own);
 
 // One article of the author index or the rubricator: a link to its page in
 // the issue's DjVu file, the year and number, then the rubric, author and

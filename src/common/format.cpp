@@ -4,19 +4,16 @@
 
 namespace ogl {
 
-std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args) {
-    const FormatArg* const list = args.begin();
-    // The result in one allocation for the common templates: the template,
-    // every text argument once and room for the numbers.
-    std::size_t size = tmpl.size();
-    for (const FormatArg& a : args) size += a.is_text() ? a.text().size() : 20;
-    std::string out;
-    out.reserve(size);
-    auto append_number = [&out](std::int64_t value) {
-        char digits[24];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
-        out.append(digits, end);
-    };
+void append_decimal(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+namespace {
+
+// The placeholders of `tmpl` filled from list[0 .. count), appended to out.
+void format_into(std::string& out, std::string_view tmpl, const FormatArg* list, std::size_t count) {
     std::size_t next = 0;
     for (std::size_t i = 0; i < tmpl.size(); ++i) {
         const char ch = tmpl[i];
@@ -52,21 +49,49 @@ std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args)
         if (j >= tmpl.size()) throw FormatError("шаблон кончается внутри подстановки");
         const char kind = tmpl[j];
         if (kind != 's' && kind != 'd') throw FormatError(std::string("неизвестная подстановка %") + kind);
-        if (index >= args.size()) throw FormatError("в шаблоне больше подстановок, чем значений");
+        if (index >= count) throw FormatError("в шаблоне больше подстановок, чем значений");
         const FormatArg& arg = list[index];
         if (kind == 's') {
             if (arg.is_text())
                 out += arg.text();
             else
-                append_number(arg.number());
+                append_decimal(out, arg.number());
         } else {
             if (arg.is_text()) throw FormatError("подстановке %d дан текст");
-            append_number(arg.number());
+            append_decimal(out, arg.number());
         }
         next = index + 1;
         i = j;
     }
+}
+
+// Room for the result in one step for the common templates: the template,
+// every text argument once and room for the numbers.
+std::size_t result_size(std::string_view tmpl, std::initializer_list<FormatArg> args) {
+    std::size_t size = tmpl.size();
+    for (const FormatArg& a : args) size += a.is_text() ? a.text().size() : 20;
+    return size;
+}
+
+}  // namespace
+
+std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args) {
+    std::string out;
+    out.reserve(result_size(tmpl, args));
+    format_into(out, tmpl, args.begin(), args.size());
     return out;
+}
+
+void append_format(std::string& out, std::string_view tmpl, std::initializer_list<FormatArg> args) {
+    const std::size_t size = result_size(tmpl, args);
+    const std::size_t start = out.size();
+    if (out.capacity() - start < size) out.reserve(start + size);
+    try {
+        format_into(out, tmpl, args.begin(), args.size());
+    } catch (...) {
+        out.resize(start);
+        throw;
+    }
 }
 
 }  // namespace ogl

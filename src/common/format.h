@@ -49,4 +49,12 @@ private:
 
 std::string Format(std::string_view tmpl, std::initializer_list<FormatArg> args);
 
+// Format appending to `out` instead of making a new text: a line built from
+// several pieces takes one allocation, or none when `out` has room. A
+// template error throws FormatError with `out` left as it was.
+void append_format(std::string& out, std::string_view tmpl, std::initializer_list<FormatArg> args);
+
+// A number in plain decimal, as "%d" writes it, appended to `out`.
+void append_decimal(std::string& out, std::int64_t value);
+
 }  // namespace ogl

@@ -21,8 +21,19 @@ ContentElement::ContentElement(std::string rubric_, std::string author_, std::st
 }
 
 std::string issue_file_key(const std::string& year, const std::string& number) {
-    if (year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber) return layout::kDoubleIssueFileKey;
-    return Format("%s_%s", {year, number});
+    std::string key;
+    append_issue_file_key(key, year, number);
+    return key;
+}
+
+void append_issue_file_key(std::string& out, const std::string& year, const std::string& number) {
+    if (year == layout::kDoubleIssueYear && number == layout::kDoubleIssueNumber) {
+        out += layout::kDoubleIssueFileKey;
+        return;
+    }
+    out += year;
+    out += '_';
+    out += number;
 }
 
 ContentElement::ContentElement(const TMyContent& row)

@@ -34,6 +34,8 @@ public:
 // The file key of a row's issue, as ContentElement makes it, without a copy
 // of the row.
 std::string issue_file_key(const std::string& year, const std::string& number);
+// The same, appended to `out`.
+void append_issue_file_key(std::string& out, const std::string& year, const std::string& number);
 
 // Replaces session.volume_content by the rows of the issue `key` (an issue
 // key as listed: "1992_05" for the double issue), read in one block through

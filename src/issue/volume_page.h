@@ -3,7 +3,9 @@
 // bookmarks files of every issue of the list.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/lines.h"
 #include "issue/volume_tree.h"
@@ -12,6 +14,7 @@
 namespace ogl {
 
 struct Session;
+class IssueVolumes;
 
 // The text of one entry. `group` is the composite rubric of the node (empty
 // outside a composite rubric), `level` the node's level; `debug` selects the
@@ -27,11 +30,17 @@ std::string Entry_Text(const TMyContent& row, const std::string& group, int leve
 // Uses session.debug_mode for the checking format and session.app_folder
 // to look for the cover.
 void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool archive_mode, LineList& out);
+// The same for the issue's rows `rows` instead of session.volume_content.
+void Write_Volume_Content(const Session& session, std::span<const TMyContent> rows, const VolumeTree& tree,
+                          bool archive_mode, LineList& out);
 
 // The bookmarks file of every issue of session.issue_list:
 // app_folder/bookmarks/<file key>.htm, each written in one piece. An issue
 // whose file key is not safe as a file name is skipped and reported. Does
 // nothing but set the status "Готово" when no contents workbook is open.
 void Local_Content_Create(Session& session);
+// The same, taking each issue from `volumes` (shared with the other steps of
+// a build).
+void create_local_content(Session& session, IssueVolumes& volumes);
 
 }  // namespace ogl

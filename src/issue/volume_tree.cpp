@@ -25,15 +25,6 @@ VolumeTree::NodeId VolumeTree::add_child(NodeId parent, std::size_t row, std::st
     return id;
 }
 
-void VolumeTree::walk_from(NodeId id, const std::function<void(const Node&)>& visit) const {
-    visit(nodes_[id]);
-    for (NodeId child : nodes_[id].children) walk_from(child, visit);
-}
-
-void VolumeTree::walk(const std::function<void(const Node&)>& visit) const {
-    for (NodeId id : top_) walk_from(id, visit);
-}
-
 std::string VolumeTree::dump() const {
     std::string out;
     walk([&](const Node& n) {
@@ -51,20 +42,20 @@ namespace {
 // Calls part(text) for every part of a rubric path, left to right. " | " and
 // a bare "|" separate alike; a blank on one side only stays in the part. The
 // parts are views into the path: nothing is copied.
+//
+// Read left to right, a bar with a blank on both sides that belong to no
+// earlier separator is " | "; any other bar is a separator of its own. So the
+// text is searched for bars only, and the blanks beside each are looked at.
 template <typename Part>
 void for_each_part(std::string_view rubrics, Part&& part) {
     std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < rubrics.size()) {
-        if (rubrics.compare(i, 3, " | ") == 0) {
-            part(rubrics.substr(start, i - start));
-            i += 3;
-            start = i;
-        } else if (rubrics[i] == '|') {
-            part(rubrics.substr(start, i - start));
-            start = ++i;
+    for (std::size_t bar = rubrics.find('|'); bar != std::string_view::npos; bar = rubrics.find('|', start)) {
+        if (bar > start && rubrics[bar - 1] == ' ' && bar + 1 < rubrics.size() && rubrics[bar + 1] == ' ') {
+            part(rubrics.substr(start, bar - 1 - start));
+            start = bar + 2;
         } else {
-            ++i;
+            part(rubrics.substr(start, bar - start));
+            start = bar + 1;
         }
     }
     part(rubrics.substr(start));
@@ -93,16 +84,19 @@ RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name) {
 
 std::string Rubrik_Rest(std::string_view rubrics, std::string_view name) {
     std::string rest;
-    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return rest;
-    rest.reserve(rubrics.size());
+    append_rubrik_rest(rest, rubrics, name);
+    return rest;
+}
+
+void append_rubrik_rest(std::string& out, std::string_view rubrics, std::string_view name) {
+    if (rubrics == name || rubrics.find('|') == std::string_view::npos) return;
     bool first = true;
     for_each_part(rubrics, [&](std::string_view part) {
         if (part == name) return;
-        if (!first) rest += " | ";
-        rest += part;
+        if (!first) out += " | ";
+        out += part;
         first = false;
     });
-    return rest;
 }
 
 // ---- building ---------------------------------------------------------------
@@ -122,7 +116,7 @@ bool starts_with_marker(const std::string& link, const char* marker) {
 // of a path is placed exactly like the first five.
 class Placement {
 public:
-    explicit Placement(std::vector<TMyContent>& rows) : rows_(rows) {}
+    explicit Placement(std::span<TMyContent> rows) : rows_(rows) {}
     bool get(std::size_t row, int position) const {
         if (position >= 0 && position < static_cast<int>(std::tuple_size_v<decltype(TMyContent::placed)>))
             return rows_[row].placed[static_cast<std::size_t>(position)];
@@ -136,7 +130,7 @@ public:
     }
 
 private:
-    std::vector<TMyContent>& rows_;
+    std::span<TMyContent> rows_;
     std::map<std::pair<std::size_t, int>, bool> extra_;
 };
 
@@ -145,8 +139,9 @@ private:
 // rubric of each group, compares parts and cuts nothing again.
 class RubrikPaths {
 public:
-    explicit RubrikPaths(const std::vector<TMyContent>& rows) {
+    explicit RubrikPaths(std::span<const TMyContent> rows) {
         first_.reserve(rows.size() + 1);
+        whole_.reserve(rows.size());
         for (const TMyContent& row : rows) {
             first_.push_back(parts_.size());
             whole_.push_back(row.rubric);
@@ -187,14 +182,13 @@ private:
     std::vector<std::size_t> first_;       // row r's parts: first_[r] .. first_[r + 1]
 };
 
-void report(Session& session, const TMyContent& row, const char* tmpl, const std::string& mark) {
-    session.Add_Error(row.year, row.number, row.page,
-                      Format(tmpl, {mark, row.rubric, row.author, row.title, row.link}));
+void report(std::vector<VolumeProblem>& problems, std::size_t row, const TMyContent& r, const char* tmpl,
+            const std::string& mark) {
+    problems.push_back({row, Format(tmpl, {mark, r.rubric, r.author, r.title, r.link})});
 }
 
-void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, VolumeTree::NodeId node,
-                        const std::string& link) {
-    auto& rows = session.volume_content;
+void attach_subarticles(std::span<TMyContent> rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+                        Placement& placed, VolumeTree::NodeId node, const std::string& link) {
     const std::string sub = kSubMarker + link.substr(link.empty() ? 0 : 1);
     bool found_sub = false;
     int uses = 0;
@@ -206,35 +200,54 @@ void attach_subarticles(Session& session, VolumeTree& tree, Placement& placed, V
             found_sub = true;
         }
     }
-    const TMyContent& main = rows[tree.node(node).row];
-    if (!found_sub) report(session, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
-    if (uses != 1) report(session, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)", link);
+    const std::size_t main_row = tree.node(node).row;
+    const TMyContent& main = rows[main_row];
+    if (!found_sub)
+        report(problems, main_row, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
+    if (uses != 1)
+        report(problems, main_row, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)",
+               link);
 }
 
-void add_rubrik_group(Session& session, VolumeTree& tree, Placement& placed, const RubrikPaths& paths,
-                      VolumeTree::NodeId node, const std::string& name) {
-    auto& rows = session.volume_content;
+void add_rubrik_group(std::span<TMyContent> rows, std::vector<VolumeProblem>& problems, VolumeTree& tree,
+                      Placement& placed, const RubrikPaths& paths, VolumeTree::NodeId node, const std::string& name) {
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RubrikMatch m = paths.match(k, name);
         if (!m.found) continue;
         const VolumeTree::NodeId child = tree.add_child(node, k, name);
         placed.set(k, m.position);
         if (starts_with_marker(rows[k].link, kMainMarker))
-            attach_subarticles(session, tree, placed, child, rows[k].link);
+            attach_subarticles(rows, problems, tree, placed, child, rows[k].link);
     }
 }
 
 }  // namespace
 
 VolumeTree Build_Volume_Tree(Session& session) {
+    std::vector<VolumeProblem> problems;
+    VolumeTree tree = Build_Volume_Tree(session.composite_rubriks, session.volume_content, problems);
+    Report_Volume_Problems(session, session.volume_content, problems);
+    return tree;
+}
+
+void Report_Volume_Problems(Session& session, std::span<const TMyContent> rows,
+                            const std::vector<VolumeProblem>& problems) {
+    for (const VolumeProblem& p : problems) {
+        const TMyContent& row = rows[p.row];
+        session.Add_Error(row.year, row.number, row.page, p.message);
+    }
+}
+
+VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::span<TMyContent> rows,
+                             std::vector<VolumeProblem>& problems) {
     VolumeTree tree;
-    auto& rows = session.volume_content;
+    tree.reserve(rows.size());
     Placement placed(rows);
     const RubrikPaths paths(rows);
     // An empty cell of "Сборные рубрики" names no rubric: it would gather
     // every row without a rubric under an unrelated article.
     std::unordered_set<std::string_view> composite;
-    for (const std::string& name : session.composite_rubriks)
+    for (const std::string& name : composite_rubriks)
         if (!name.empty()) composite.insert(name);
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -249,7 +262,7 @@ VolumeTree Build_Volume_Tree(Session& session) {
         while (paths.any_of(i, composite)) {
             int position = 0;
             std::string group;
-            for (const std::string& name : session.composite_rubriks) {
+            for (const std::string& name : composite_rubriks) {
                 if (name.empty()) continue;
                 const RubrikMatch m = paths.match(i, name);
                 if (!m.found) continue;
@@ -262,19 +275,20 @@ VolumeTree Build_Volume_Tree(Session& session) {
             }
             if (position == 0) break;
             const VolumeTree::NodeId node = tree.add_top(i, group);
-            add_rubrik_group(session, tree, placed, paths, node, group);
+            add_rubrik_group(rows, problems, tree, placed, paths, node, group);
         }
 
         if (!matched && !placed.get(i, 1) && !placed.get(i, 0) && !is_sub) {
             const VolumeTree::NodeId node = tree.add_top(i);
             placed.set(i, 1);
-            if (is_main) attach_subarticles(session, tree, placed, node, rows[i].link);
+            if (is_main) attach_subarticles(rows, problems, tree, placed, node, rows[i].link);
         }
     }
 
-    for (const TMyContent& row : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TMyContent& row = rows[i];
         if (starts_with_marker(row.link, kSubMarker) && !row.placed[0])
-            report(session, row, "Нет главной статьи (%s) для подвёрстки [%s %s %s] (%s)",
+            report(problems, i, row, "Нет главной статьи (%s) для подвёрстки [%s %s %s] (%s)",
                    kMainMarker + row.link.substr(1));
     }
     return tree;

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "session/records.h"
 
 namespace ogl {
 
@@ -33,6 +35,7 @@ public:
     };
 
     void clear() { nodes_.clear(); top_.clear(); }
+    void reserve(std::size_t nodes) { nodes_.reserve(nodes); }
     NodeId add_top(std::size_t row, std::string group = {});
     NodeId add_child(NodeId parent, std::size_t row, std::string group = {});
 
@@ -42,14 +45,22 @@ public:
     const std::vector<NodeId>& top_level() const { return top_; }
 
     // Visits every node in pre-order: a node, then its children in order.
-    void walk(const std::function<void(const Node&)>& visit) const;
+    // `visit` is called directly, once per node, with nothing allocated.
+    template <typename Visit>
+    void walk(Visit&& visit) const {
+        for (NodeId id : top_) walk_from(id, visit);
+    }
     // "row@level" or "row_group@level" of every node in pre-order, one per
     // line ("0@0\n3_Разное@1\n"); a compact picture of the tree for tests and
     // debugging.
     std::string dump() const;
 
 private:
-    void walk_from(NodeId id, const std::function<void(const Node&)>& visit) const;
+    template <typename Visit>
+    void walk_from(NodeId id, Visit& visit) const {
+        visit(nodes_[id]);
+        for (NodeId child : nodes_[id].children) walk_from(child, visit);
+    }
     std::vector<Node> nodes_;
     std::vector<NodeId> top_;
 };
@@ -66,10 +77,28 @@ RubrikMatch Match_Rubrik(std::string_view rubrics, std::string_view name);
 // The parts of the path `rubrics` other than `name`, joined by " | "; empty
 // when the path is `name` itself or has a single part.
 std::string Rubrik_Rest(std::string_view rubrics, std::string_view name);
+// The same, appended to `out`.
+void append_rubrik_rest(std::string& out, std::string_view rubrics, std::string_view name);
 
 // Builds the tree of the issue in session.volume_content (whose flags must be
 // fresh from Load_Volume) with session.composite_rubriks, sets the placement
 // flags and reports broken link marks to the error log.
 VolumeTree Build_Volume_Tree(Session& session);
+
+// A problem found while building a tree: the row (0-based) it is about and
+// the message for the error log, which takes the row's year, number and page.
+struct VolumeProblem {
+    std::size_t row = 0;
+    std::string message;
+};
+
+// Build_Volume_Tree on the given rows and composite rubrics, collecting the
+// problems in the order found instead of reporting them.
+VolumeTree Build_Volume_Tree(const std::vector<std::string>& composite_rubriks, std::span<TMyContent> rows,
+                             std::vector<VolumeProblem>& problems);
+
+// Adds the problems to the error log, in their order.
+void Report_Volume_Problems(Session& session, std::span<const TMyContent> rows,
+                            const std::vector<VolumeProblem>& problems);
 
 }  // namespace ogl

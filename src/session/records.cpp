@@ -8,15 +8,30 @@
 
 namespace ogl {
 
+namespace {
+
+// The cell as Block::text gives it, written into `out` (empty): a text is
+// copied once, with no temporary in between.
+void cell_text(const wb::Block& block, int row, int col, std::string& out) {
+    if (row < 1 || row > block.rows() || col > block.cols()) return;
+    const wb::Value& v = block.at(row, col);
+    if (v.is_text())
+        out = v.text_value();
+    else if (v.is_number())
+        out = v.as_text();
+}
+
+}  // namespace
+
 TMyContent content_row(const wb::Block& block, int row) {
     TMyContent c;
-    c.rubric = block.text(row, layout::kColRubric);
-    c.author = block.text(row, layout::kColAuthor);
-    c.title = block.text(row, layout::kColTitle);
-    c.page = block.text(row, layout::kColPage);
-    c.link = block.text(row, layout::kColLink);
-    c.number = block.text(row, layout::kColNumber);
-    c.year = block.text(row, layout::kColYear);
+    cell_text(block, row, layout::kColRubric, c.rubric);
+    cell_text(block, row, layout::kColAuthor, c.author);
+    cell_text(block, row, layout::kColTitle, c.title);
+    cell_text(block, row, layout::kColPage, c.page);
+    cell_text(block, row, layout::kColLink, c.link);
+    cell_text(block, row, layout::kColNumber, c.number);
+    cell_text(block, row, layout::kColYear, c.year);
     return c;
 }
 

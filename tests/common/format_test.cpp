@@ -34,3 +34,12 @@ TEST(Format, ErrorsAreThrownNotUndefined) {
     EXPECT_THROW(Format("50%", {}), ogl::FormatError);
     EXPECT_THROW(Format("%x", {1}), ogl::FormatError);
 }
+
+TEST(Format, AppendKeepsWhatWasThereAndUndoesAFailedTemplate) {
+    std::string line = "<li>";
+    ogl::append_format(line, "%0:s/%1:s.djvu#%2:d", {"1995", "1995_05", 12});
+    EXPECT_EQ(line, "<li>1995/1995_05.djvu#12");
+    // A bad template leaves the line as it was, not half filled.
+    EXPECT_THROW(ogl::append_format(line, "x%s %s", {"a"}), ogl::FormatError);
+    EXPECT_EQ(line, "<li>1995/1995_05.djvu#12");
+}

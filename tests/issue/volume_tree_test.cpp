@@ -27,6 +27,12 @@ TEST(MatchRubrik, FindsPositionAndRest) {
         {"Наука | Физика", "Наука | Физика", true, 1, ""},       // whole text
         {"A |  | B", "", true, 2, "A | B"},                       // empty parts count
         {"Разное", "разное", false, 0, ""},                       // case counts
+        // A blank belongs to one separator only; bars at either end.
+        {"A | | B", "B", false, 0, "A |  |  B"},
+        {"A || B", " B", true, 3, "A  | "},
+        {"|A", "A", true, 2, ""},
+        {" | A", "A", true, 2, ""},
+        {"A | B |", "", true, 3, "A | B "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rubrics) + " / " + c.name);
