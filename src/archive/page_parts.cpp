@@ -6,6 +6,7 @@
 #include "common/cp1251.h"
 #include "common/format.h"
 #include "issue/load_volume.h"
+#include "issue/volume_page.h"
 #include "workbook/layout.h"
 
 namespace ogl::archive {
@@ -144,20 +145,7 @@ std::string article_line(const TMyContent& row) {
     line += " №";
     line += twin ? std::string_view(layout::kDoubleIssueLabel) : std::string_view(row.number);
     line += " — ";
-    if (!row.rubric.empty()) {
-        line += "[<font color=blue>";
-        line += row.rubric;
-        line += "</font>] ";
-    }
-    if (!row.author.empty()) {
-        line += "(<font color=green>";
-        line += row.author;
-        line += "</font>) — ";
-    }
-    if (!row.title.empty()) {
-        line += row.title;
-        line += ' ';
-    }
+    append_article_parts(line, row);
     line += "</a>";
     return line;
 }

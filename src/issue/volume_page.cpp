@@ -30,13 +30,9 @@ constexpr const char* kUnknownCover =
 // (UTF-8): "1995г_09.htm".
 std::filesystem::path disk_name(const std::string& text) { return std::filesystem::path(cp1251::to_utf8(text)); }
 
-// The full format for checking: every field of the row, link marks in red.
-void append_checking_text(std::string& out, const TMyContent& row, const std::string& group, int level) {
-    if (!group.empty() && level == 0) {
-        append_format(out, "[%s] <font color=red> - сборная рубрика</font>", {group});
-        return;
-    }
-    const std::size_t start = out.size();
+}  // namespace
+
+void append_article_parts(std::string& out, const TMyContent& row) {
     if (!row.rubric.empty()) {
         out += "[<font color=blue>";
         out += row.rubric;
@@ -51,6 +47,18 @@ void append_checking_text(std::string& out, const TMyContent& row, const std::st
         out += row.title;
         out += ' ';
     }
+}
+
+namespace {
+
+// The full format for checking: every field of the row, link marks in red.
+void append_checking_text(std::string& out, const TMyContent& row, const std::string& group, int level) {
+    if (!group.empty() && level == 0) {
+        append_format(out, "[%s] <font color=red> - сборная рубрика</font>", {group});
+        return;
+    }
+    const std::size_t start = out.size();
+    append_article_parts(out, row);
     if (out.size() == start) out += "<font color=blue><i>нет информации</i></font> ";
     out += "(стр. ";
     out += row.page;

@@ -22,6 +22,10 @@ class IssueVolumes;
 // page) or plain (bookmarks file) reader format.
 std::string Entry_Text(const TMyContent& row, const std::string& group, int level, bool archive_mode, bool debug);
 
+// Appends the coloured parts of an article that it has: "[rubric] " in blue,
+// "(author) — " in green, then "title ".
+void append_article_parts(std::string& out, const TMyContent& row);
+
 // Appends the lines of the issue in session.volume_content, arranged by
 // `tree` (from Build_Volume_Tree), to `out`. archive_mode false: a bookmarks
 // file (style-sheet line, nested lists). archive_mode true: a section of the
