@@ -158,7 +158,7 @@ std::string from_utf8(std::string_view s, bool* exact) {
             ++i;
             continue;
         }
-        unsigned char byte = '?';
+        unsigned char byte = 0;
         if (!byte_of(cp, byte)) {
             byte = '?';
             lost = true;

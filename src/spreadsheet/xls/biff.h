@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/xls/le_bytes.h"
 
 namespace ogl::sheet::xls {
 
@@ -76,23 +77,6 @@ constexpr std::uint16_t kHLinkTooltip = 0x0800;
 constexpr std::uint16_t kSheetExt = 0x0862;
 }  // namespace rt
 
-inline std::uint16_t le16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-inline std::uint32_t le32(std::string_view b, std::size_t off) {
-    return static_cast<std::uint32_t>(le16(b, off)) | (static_cast<std::uint32_t>(le16(b, off + 2)) << 16);
-}
-
-inline void put16(std::string& b, std::uint16_t v) {
-    const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-    b.append(bytes, 2);
-}
-inline void put32(std::string& b, std::uint32_t v) {
-    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-    b.append(bytes, 4);
-}
 
 // The number of an RK value (RK, MULRK in every BIFF version): a 30-bit
 // integer or the top of a double, divided by 100 when bit 0 says so.

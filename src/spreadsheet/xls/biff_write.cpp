@@ -18,14 +18,6 @@ namespace ogl::sheet::xls {
 
 namespace {
 
-void set16(std::string& b, std::size_t off, std::uint16_t v) {
-    b[off] = static_cast<char>(v & 0xFF);
-    b[off + 1] = static_cast<char>(v >> 8);
-}
-void set32(std::string& b, std::size_t off, std::uint32_t v) {
-    set16(b, off, static_cast<std::uint16_t>(v & 0xFFFF));
-    set16(b, off + 2, static_cast<std::uint16_t>(v >> 16));
-}
 // Appends a record; data longer than a record holds goes on in CONTINUE records.
 void record(std::string& out, std::uint16_t type, std::string_view data) {
     std::size_t pos = 0;
@@ -44,8 +36,6 @@ void record(std::string& out, std::uint16_t type, std::string_view data) {
 // to the stream in one go: most of a sheet's records are such.
 class ShortRecord {
 public:
-    ShortRecord() = default;
-    explicit ShortRecord(std::uint16_t type) : type_(type) {}
     void u8(unsigned v) { b_[n_++] = static_cast<char>(v); }
     void u16(std::uint16_t v) {
         b_[n_++] = static_cast<char>(v & 0xFF);
@@ -59,7 +49,6 @@ public:
         std::memcpy(b_ + n_, p, k);
         n_ += k;
     }
-    void to(std::string& out) { to(out, type_); }
     void to(std::string& out, std::uint16_t type) {
         const std::size_t size = n_ - 4;
         b_[0] = static_cast<char>(type & 0xFF);
@@ -70,7 +59,6 @@ public:
     }
 
 private:
-    std::uint16_t type_ = 0;
     char b_[32];
     std::size_t n_ = 4;
 };
@@ -692,7 +680,7 @@ private:
                 const std::string* kept = nullptr;
                 if (st)
                     if (auto it = st->rows.find(r); it != st->rows.end()) kept = &it->second;
-                ShortRecord d(rt::kRow);
+                ShortRecord d;
                 d.u16(static_cast<std::uint16_t>(r));
                 d.u16(static_cast<std::uint16_t>(empty ? 0 : cells[ro.begin].col));
                 d.u16(static_cast<std::uint16_t>(empty ? 0 : cells[ro.end - 1].col + 1));
@@ -703,7 +691,7 @@ private:
                     d.u32(0);
                     d.u32(0x000F0100);
                 }
-                d.to(out);
+                d.to(out, rt::kRow);
             }
             for (std::size_t i = b; i < e; ++i)
                 if (rows[i].begin != rows[i].end)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "spreadsheet/xls/le_bytes.h"
 #include "workbook/workbook.h"
 
 namespace ogl::sheet::xls::cfb {
@@ -22,13 +23,6 @@ constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1
     throw wb::SheetError("файл .xls повреждён (составной файл): " + why);
 }
 
-std::uint16_t u16(std::string_view b, std::size_t off) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[off]) |
-                                      (static_cast<unsigned char>(b[off + 1]) << 8));
-}
-std::uint32_t u32(std::string_view b, std::size_t off) {
-    return static_cast<std::uint32_t>(u16(b, off)) | (static_cast<std::uint32_t>(u16(b, off + 2)) << 16);
-}
 
 class Reader {
 public:
@@ -37,12 +31,12 @@ public:
     Streams run() {
         if (f_.size() < 512) fail("файл обрезан (короче своего заголовка)");
         if (std::memcmp(f_.data(), kSignature, 8) != 0) fail("нет подписи составного файла");
-        if (u16(f_, 0x1C) != 0xFFFE) fail("недопустимая метка порядка байтов");
-        const std::uint16_t major = u16(f_, 0x1A);
-        const std::uint16_t shift = u16(f_, 0x1E);
+        if (le16(f_, 0x1C) != 0xFFFE) fail("недопустимая метка порядка байтов");
+        const std::uint16_t major = le16(f_, 0x1A);
+        const std::uint16_t shift = le16(f_, 0x1E);
         if (!((major == 3 && shift == 9) || (major == 4 && shift == 12)))
             fail("неподдерживаемая версия " + std::to_string(major) + " с размером сектора 2^" + std::to_string(shift));
-        if (u16(f_, 0x20) != 6) fail("неподдерживаемый размер мини-сектора");
+        if (le16(f_, 0x20) != 6) fail("неподдерживаемый размер мини-сектора");
         major_ = major;
         ssize_ = std::size_t{1} << shift;
         if (f_.size() <= ssize_) fail("файл обрезан (нет секторов)");
@@ -50,7 +44,7 @@ public:
         nsect_ = (f_.size() - ssize_ + ssize_ - 1) / ssize_;
 
         load_fat();
-        const std::vector<std::uint32_t> dir_chain = chain(u32(f_, 0x30), fat_, "секторов каталога");
+        const std::vector<std::uint32_t> dir_chain = chain(le32(f_, 0x30), fat_, "секторов каталога");
         std::string dir;
         for (std::uint32_t s : dir_chain) dir += sector(s);
         const std::size_t nent = dir.size() / 128;
@@ -62,7 +56,7 @@ public:
         Streams out;
         std::vector<bool> seen(nent, false);
         std::vector<std::uint32_t> todo;
-        const std::uint32_t child = u32(entry(0), 76);
+        const std::uint32_t child = le32(entry(0), 76);
         if (child != kFree) todo.push_back(child);
         std::uint32_t workbook_id = kFree, book_id = kFree;
         while (!todo.empty()) {
@@ -73,7 +67,7 @@ public:
             seen[id] = true;
             const std::string_view e = entry(id);
             for (std::size_t off : {68u, 72u}) {
-                const std::uint32_t sib = u32(e, off);
+                const std::uint32_t sib = le32(e, off);
                 if (sib != kFree) todo.push_back(sib);
             }
             if (e[66] != 2) continue;
@@ -94,11 +88,11 @@ public:
 private:
     // The upper-cased ASCII name of a directory entry ("" for other names).
     static std::string entry_name(std::string_view e) {
-        const std::uint16_t len = u16(e, 64);
+        const std::uint16_t len = le16(e, 64);
         if (len % 2 != 0 || len > 64) fail("недопустимая длина имени в записи каталога");
         std::string name;
         for (std::size_t i = 0; i + 2 < len + 0u; i += 2) {
-            const std::uint16_t ch = u16(e, i);
+            const std::uint16_t ch = le16(e, i);
             if (ch >= 0x80) return {};
             name.push_back(static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch));
         }
@@ -114,12 +108,12 @@ private:
     }
 
     void load_fat() {
-        const std::uint32_t nfat = u32(f_, 0x2C);
+        const std::uint32_t nfat = le32(f_, 0x2C);
         if (nfat == 0 || nfat > nsect_) fail("недопустимое число секторов FAT");
         std::vector<std::uint32_t> fat_sectors;
         for (std::uint32_t i = 0; i < 109 && fat_sectors.size() < nfat; ++i)
-            fat_sectors.push_back(u32(f_, 0x4C + 4 * i));
-        std::uint32_t difat = u32(f_, 0x44);
+            fat_sectors.push_back(le32(f_, 0x4C + 4 * i));
+        std::uint32_t difat = le32(f_, 0x44);
         std::vector<bool> seen(nsect_, false);
         const std::size_t per = ssize_ / 4 - 1;
         while (fat_sectors.size() < nfat) {
@@ -128,13 +122,13 @@ private:
             if (seen[difat]) fail("цепочка DIFAT зациклена");
             seen[difat] = true;
             const std::string s = sector(difat);
-            for (std::size_t i = 0; i < per && fat_sectors.size() < nfat; ++i) fat_sectors.push_back(u32(s, 4 * i));
-            difat = u32(s, 4 * per);
+            for (std::size_t i = 0; i < per && fat_sectors.size() < nfat; ++i) fat_sectors.push_back(le32(s, 4 * i));
+            difat = le32(s, 4 * per);
         }
         fat_.reserve(fat_sectors.size() * (ssize_ / 4));
         for (std::uint32_t fs : fat_sectors) {
             const std::string s = sector(fs);
-            for (std::size_t i = 0; i < ssize_ / 4; ++i) fat_.push_back(u32(s, 4 * i));
+            for (std::size_t i = 0; i < ssize_ / 4; ++i) fat_.push_back(le32(s, 4 * i));
         }
     }
 
@@ -157,9 +151,9 @@ private:
     }
 
     std::string stream(std::string_view e, std::string_view root) const {
-        std::uint64_t size = major_ == 3 ? u32(e, 120) : (std::uint64_t{u32(e, 124)} << 32 | u32(e, 120));
+        std::uint64_t size = major_ == 3 ? le32(e, 120) : (std::uint64_t{le32(e, 124)} << 32 | le32(e, 120));
         if (size > f_.size()) fail("файл обрезан: поток больше самого файла");
-        const std::uint32_t start = u32(e, 116);
+        const std::uint32_t start = le32(e, 116);
         std::string out;
         if (size >= 4096) {
             const auto sectors = chain(start, fat_, "секторов потока");
@@ -172,17 +166,17 @@ private:
         } else {
             // The mini stream: 64-byte sectors inside the root entry's stream.
             std::string mini;
-            const std::uint64_t mini_size = u32(root, 120);
+            const std::uint64_t mini_size = le32(root, 120);
             if (mini_size > f_.size()) fail("размер мини-потока больше файла");
-            for (std::uint32_t s : chain(u32(root, 116), fat_, "секторов мини-потока")) mini += sector(s);
+            for (std::uint32_t s : chain(le32(root, 116), fat_, "секторов мини-потока")) mini += sector(s);
             if (mini.size() < mini_size) fail("размер мини-потока больше цепочки его секторов");
             mini.resize(static_cast<std::size_t>(mini_size));
             std::vector<std::uint32_t> minifat;
-            const std::uint32_t nmini = u32(f_, 0x40);
+            const std::uint32_t nmini = le32(f_, 0x40);
             if (nmini > nsect_) fail("недопустимое число секторов мини-FAT");
-            for (std::uint32_t s : chain(u32(f_, 0x3C), fat_, "секторов мини-FAT")) {
+            for (std::uint32_t s : chain(le32(f_, 0x3C), fat_, "секторов мини-FAT")) {
                 const std::string sec = sector(s);
-                for (std::size_t i = 0; i < ssize_ / 4; ++i) minifat.push_back(u32(sec, 4 * i));
+                for (std::size_t i = 0; i < ssize_ / 4; ++i) minifat.push_back(le32(sec, 4 * i));
             }
             const auto sectors = chain(start, minifat, "мини-секторов потока", mini.size() / 64);
             if (sectors.size() * 64 < size) fail("размер потока больше цепочки его мини-секторов");
@@ -199,14 +193,6 @@ private:
     std::vector<std::uint32_t> fat_;
 };
 
-void put16(std::string& b, std::size_t off, std::uint16_t v) {
-    b[off] = static_cast<char>(v & 0xFF);
-    b[off + 1] = static_cast<char>(v >> 8);
-}
-void put32(std::string& b, std::size_t off, std::uint32_t v) {
-    put16(b, off, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(b, off + 2, static_cast<std::uint16_t>(v >> 16));
-}
 
 }  // namespace
 
@@ -263,31 +249,31 @@ std::string write(std::string stream) {
     std::string& out = stream;
     // Header.
     std::memcpy(out.data(), kSignature, 8);
-    put16(out, 0x18, 0x003E);
-    put16(out, 0x1A, 3);
-    put16(out, 0x1C, 0xFFFE);
-    put16(out, 0x1E, 9);
-    put16(out, 0x20, 6);
-    put32(out, 0x2C, static_cast<std::uint32_t>(F));
-    put32(out, 0x30, static_cast<std::uint32_t>(dir_sector));
-    put32(out, 0x38, 4096);
-    put32(out, 0x3C, kEnd);
-    put32(out, 0x44, D ? static_cast<std::uint32_t>(F) : kEnd);
-    put32(out, 0x48, static_cast<std::uint32_t>(D));
+    set16(out, 0x18, 0x003E);
+    set16(out, 0x1A, 3);
+    set16(out, 0x1C, 0xFFFE);
+    set16(out, 0x1E, 9);
+    set16(out, 0x20, 6);
+    set32(out, 0x2C, static_cast<std::uint32_t>(F));
+    set32(out, 0x30, static_cast<std::uint32_t>(dir_sector));
+    set32(out, 0x38, 4096);
+    set32(out, 0x3C, kEnd);
+    set32(out, 0x44, D ? static_cast<std::uint32_t>(F) : kEnd);
+    set32(out, 0x48, static_cast<std::uint32_t>(D));
     for (std::size_t i = 0; i < 109; ++i)
-        put32(out, 0x4C + 4 * i, i < F ? static_cast<std::uint32_t>(i) : kFree);
+        set32(out, 0x4C + 4 * i, i < F ? static_cast<std::uint32_t>(i) : kFree);
     auto sec = [&](std::size_t n) { return (n + 1) * S; };
     // DIFAT sectors: the FAT sectors past the first 109, chained.
     for (std::size_t d = 0; d < D; ++d) {
         const std::size_t base = sec(F + d);
         for (std::size_t i = 0; i < per_difat; ++i) {
             const std::size_t fat_index = 109 + d * per_difat + i;
-            put32(out, base + 4 * i, fat_index < F ? static_cast<std::uint32_t>(fat_index) : kFree);
+            set32(out, base + 4 * i, fat_index < F ? static_cast<std::uint32_t>(fat_index) : kFree);
         }
-        put32(out, base + 4 * per_difat, d + 1 < D ? static_cast<std::uint32_t>(F + d + 1) : kEnd);
+        set32(out, base + 4 * per_difat, d + 1 < D ? static_cast<std::uint32_t>(F + d + 1) : kEnd);
     }
     // FAT.
-    auto set_fat = [&](std::size_t n, std::uint32_t v) { put32(out, sec(n / per_fat) + 4 * (n % per_fat), v); };
+    auto set_fat = [&](std::size_t n, std::uint32_t v) { set32(out, sec(n / per_fat) + 4 * (n % per_fat), v); };
     for (std::size_t n = 0; n < F * per_fat; ++n) set_fat(n, kFree);
     for (std::size_t n = 0; n < F; ++n) set_fat(n, kFatSect);
     for (std::size_t n = F; n < F + D; ++n) set_fat(n, kDifSect);
@@ -297,25 +283,25 @@ std::string write(std::string stream) {
     // Directory: the root entry and "Workbook"; the other two unused.
     const std::size_t dir = sec(dir_sector);
     auto name = [&](std::size_t base, std::u16string_view n) {
-        for (std::size_t i = 0; i < n.size(); ++i) put16(out, base + 2 * i, n[i]);
-        put16(out, base + 64, static_cast<std::uint16_t>((n.size() + 1) * 2));
+        for (std::size_t i = 0; i < n.size(); ++i) set16(out, base + 2 * i, n[i]);
+        set16(out, base + 64, static_cast<std::uint16_t>((n.size() + 1) * 2));
     };
     for (std::size_t e = 0; e < 4; ++e) {
         const std::size_t base = dir + e * 128;
-        put32(out, base + 68, kFree);
-        put32(out, base + 72, kFree);
-        put32(out, base + 76, kFree);
+        set32(out, base + 68, kFree);
+        set32(out, base + 72, kFree);
+        set32(out, base + 76, kFree);
     }
     name(dir, u"Root Entry");
     out[dir + 66] = 5;
     out[dir + 67] = 1;
-    put32(out, dir + 76, 1);
-    put32(out, dir + 116, kEnd);
+    set32(out, dir + 76, 1);
+    set32(out, dir + 116, kEnd);
     name(dir + 128, u"Workbook");
     out[dir + 128 + 66] = 2;
     out[dir + 128 + 67] = 1;
-    put32(out, dir + 128 + 116, static_cast<std::uint32_t>(first_stream));
-    put32(out, dir + 128 + 120, static_cast<std::uint32_t>(padded));
+    set32(out, dir + 128 + 116, static_cast<std::uint32_t>(first_stream));
+    set32(out, dir + 128 + 120, static_cast<std::uint32_t>(padded));
     return stream;
 }
 
