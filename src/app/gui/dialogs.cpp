@@ -54,8 +54,9 @@ int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& te
         const bool last = i + 1 == options.size();
         buttons.push_back(box.addButton(options[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
     }
+    // Enter and Escape both take the last option, the one that changes nothing.
     if (!buttons.empty()) {
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.back()));
         box.setEscapeButton(buttons.back());
     }
     box.exec();
