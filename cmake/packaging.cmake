@@ -20,8 +20,9 @@ foreach(target ogl_cli oglavlenie-cli ogl_gui oglavlenie test_gui)
 endforeach()
 
 # The release date of the version: its heading "## <version> (YYYY-MM-DD)" in
-# CHANGELOG.md. A version without its entry stops the configuration, so the
-# changelogs keep step with project().
+# CHANGELOG.md, shown by the manual pages and the AppStream metadata. A
+# version without its entry stops the configuration, so the changelogs keep
+# step with project().
 set(OGL_CHANGELOG ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${OGL_CHANGELOG})
 file(STRINGS ${OGL_CHANGELOG} OGL_RELEASE_HEADINGS REGEX "^## ")
@@ -38,10 +39,6 @@ endforeach()
 if(NOT OGL_RELEASE_DATE)
   message(FATAL_ERROR "CHANGELOG.md has no entry '## ${PROJECT_VERSION} (YYYY-MM-DD)' for the version of project()")
 endif()
-# The same date as seconds: the date the manual pages show (SOURCE_DATE_EPOCH),
-# so a rebuild gives the same files.
-execute_process(COMMAND date -u -d "${OGL_RELEASE_DATE} 12:00" +%s
-                OUTPUT_VARIABLE OGL_RELEASE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
 set(OGL_MAINTAINER "oglavlenie developers <oglavlenie@users.noreply.github.com>")
 # The Debian revision of the package: 1 for each new version of project().

@@ -16,5 +16,12 @@ dpkg-deb -x "$deb" "$scratch"
 desktop-file-validate "$scratch"/usr/share/applications/*.desktop
 echo "package-check: desktop-file-validate: no complaints"
 appstreamcli validate --no-net --strict --pedantic "$scratch"/usr/share/metainfo/*.metainfo.xml
-lintian --fail-on error,warning --display-info --show-overrides "$deb"
+# One run shows every tag, the overridden ones with their reasons; an error
+# or a warning fails the check.
+report=$(lintian --fail-on none --display-info --show-overrides "$deb" 2>&1) || { echo "$report"; exit 1; }
+echo "$report"
+if echo "$report" | grep -q '^[EW]: '; then
+  echo "package-check: lintian reports errors or warnings" >&2
+  exit 1
+fi
 echo "package-check: lintian: no errors, no warnings"

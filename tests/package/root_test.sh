@@ -12,11 +12,15 @@ export HOME=/root LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 echo "root_test: $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg-query -W -f '${Package} ${Version}' oglavlenie)"
 oglavlenie-cli --version
 oglavlenie --version 2>/dev/null
-for language in en ru; do
-  page=$(man -L "$language" -w oglavlenie-cli) || fail "man finds no page oglavlenie-cli ($language)"
-  echo "root_test: man -L $language oglavlenie-cli: $page"
-  MANWIDTH=80 man -L "$language" -E UTF-8 -P cat oglavlenie-cli 2>&1 | sed -n 3,4p
+# The pages as a user sees them: English in the C locale, Russian in a
+# Russian one (made here with localedef, as locale-gen would).
+localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+for locale in C.UTF-8 ru_RU.UTF-8; do
+  page=$(LC_ALL=$locale man -w oglavlenie-cli) || fail "man finds no page oglavlenie-cli ($locale)"
+  echo "root_test: LC_ALL=$locale man oglavlenie-cli: $page"
+  LC_ALL=$locale MANWIDTH=80 man -P cat oglavlenie-cli | sed -n 3,4p
 done
+LC_ALL=ru_RU.UTF-8 man -w oglavlenie-cli | grep -q '/ru/' || fail "no Russian page in a Russian locale"
 man -w oglavlenie >/dev/null || fail "man finds no page oglavlenie"
 
 work=/tmp/archive
