@@ -19,10 +19,11 @@ public:
     std::deque<QStringList> open_answers;  // empty queue: cancelled
     QString save_answer;                   // empty: cancelled
     bool yes = false;
+    std::deque<int> choices;  // answers of choose and choose_item; empty: the last option / cancelled
     bool open_externally_works = true;
 
     struct Asked {
-        QString what;  // "open", "save", "question", "warning", "error", "external"
+        QString what;  // "open", "save", "question", "choice", "list", "warning", "error", "external"
         QString caption;
         QString text;
         QString folder;  // open, save; the detail of an error
@@ -38,6 +39,8 @@ public:
     QString save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) override;
     bool ask_yes_no(QWidget*, const QString& caption, const QString& question) override;
     void warn(QWidget*, const QString& caption, const QString& text) override;
+    int choose(QWidget*, const QString& caption, const QString& text, const QStringList& options) override;
+    int choose_item(QWidget*, const QString& caption, const QString& label, const QStringList& items) override;
     void error(QWidget*, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };

@@ -31,6 +31,7 @@
 #include "app/gui/error_log_view.h"
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
+#include "session/backups.h"
 #include "session/content_book.h"
 #include "ogl_version.h"
 #include "spreadsheet/engine.h"
@@ -162,6 +163,7 @@ void TForm1::build_controls() {
     chk_debug_mode->setVisible(false);
     btn_Publish = make_button("4. Вставить закладки в DjVu", "btn_Publish", complex_tab);
     btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
+    btn_restore = make_button("Восстановить content.xls...", "btn_restore", complex_tab);
     auto* complex_layout = new QGridLayout(complex_tab);
     complex_layout->setContentsMargins(4, 4, 4, 4);
     complex_layout->setHorizontalSpacing(4);
@@ -177,7 +179,8 @@ void TForm1::build_controls() {
     complex_layout->addWidget(chk_make_rubriks, 5, 1);
     complex_layout->addWidget(btn_Publish, 6, 0, 1, 2);
     complex_layout->addWidget(btn_open_book, 7, 0, 1, 2);
-    complex_layout->setRowStretch(8, 1);
+    complex_layout->addWidget(btn_restore, 8, 0, 1, 2);
+    complex_layout->setRowStretch(9, 1);
 
     PageControl1->addTab(simple_tab, qs("Проверка оглавления"));
     PageControl1->addTab(complex_tab, qs("Создание DJVU"));
@@ -250,6 +253,7 @@ void TForm1::build_controls() {
     connect(btn_Publish, &QPushButton::clicked, this, [this] { btn_PublishClick(); });
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
+    connect(btn_restore, &QPushButton::clicked, this, [this] { btn_RestoreClick(); });
     connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_open_browser, &QPushButton::clicked, this, [this] { btn_Open_BrowserClick(); });
     connect(html_preview, &QTextBrowser::sourceChanged, this,
@@ -284,6 +288,7 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
         const std::string name = session_.content_book_name();
         btn_Collect_Data->setText(qs("1. Собрать файл " + name));
         btn_open_book->setText(qs("Открыть " + name + " в редакторе таблиц"));
+        btn_restore->setText(qs("Восстановить " + name + "..."));
     }
     if (!session_.content_book_note.empty()) StatusBar1->setText(qs(session_.content_book_note));
     session_to_widgets();
@@ -341,16 +346,18 @@ void TForm1::session_to_widgets() {
     if (edt_volumes->currentIndex() < 0) edt_volumes->setEditText(QString());
 }
 
-void TForm1::run_stage(const std::function<void()>& work) {
+void TForm1::run_stage(Stage stage, const std::function<void()>& work) {
     if (busy_) return;
     busy_ = true;
     Panel2->setEnabled(false);
     widgets_to_session();
     QString failure, detail;
     try {
-        // Corrections the user saved to the workbook in the spreadsheet
-        // program are taken up before the stage reads it; the engine never
-        // saves over a file that changed since it read it.
+        // The archive's lock first (held until the stage ends, let go before
+        // any message box); then corrections the user saved to the workbook in
+        // the spreadsheet program are taken up before the stage reads it; the
+        // engine never saves over a file that changed since it read it.
+        const StageRun hold(session_, stage);
         if (session_.content_book) session_.content_book->refresh();
         work();
     } catch (const std::exception& e) {
@@ -370,23 +377,23 @@ void TForm1::call(const std::function<void(Session&)>& entry) {
 }
 
 void TForm1::btn_Collect_DataClick() {
-    run_stage([this] { call(stages_.btn_Collect_DataClick); });
+    run_stage(Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); });
 }
 
 void TForm1::Initiate_Data() {
-    run_stage([this] { call(stages_.Initiate_Data); });
+    run_stage(Stage::Index, [this] { call(stages_.Initiate_Data); });
 }
 
 void TForm1::Global_Content_Create() {
-    run_stage([this] { call(stages_.Global_Content_Create); });
+    run_stage(Stage::Build, [this] { call(stages_.Global_Content_Create); });
 }
 
 void TForm1::Local_Content_Create() {
-    run_stage([this] { call(stages_.Local_Content_Create); });
+    run_stage(Stage::Check, [this] { call(stages_.Local_Content_Create); });
 }
 
 void TForm1::btn_PublishClick() {
-    run_stage([this] { call(stages_.Publish_DjVu); });
+    run_stage(Stage::Publish, [this] { call(stages_.Publish_DjVu); });
 }
 
 // The check-mode flow (app/check_flow) with this window's stages; its
@@ -404,7 +411,7 @@ void TForm1::setup_check_flow() {
 }
 
 void TForm1::btn_simple_volumeClick() {
-    run_stage([this] { simple_volume_click(session_, check_flow_); });
+    run_stage(Stage::Check, [this] { simple_volume_click(session_, check_flow_); });
 }
 
 void TForm1::Button1Click() { GroupBox1->Button1Click(); }
@@ -428,6 +435,31 @@ void TForm1::btn_Open_BookClick() {
     }
     if (!dialogs_.open_externally(qpath(book)))
         dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц"), qpath(book));
+}
+
+void TForm1::btn_RestoreClick() {
+    if (busy_ || session_.simple_mode) return;
+    const std::vector<Backup> all = list_backups(session_.app_folder);
+    if (all.empty()) {
+        dialogs_.warn(this, qs("Восстановление"), qs("Резервных копий ещё нет: они появляются, когда этап сохраняет " +
+                                                       session_.content_book_name() + "."));
+        return;
+    }
+    QStringList items;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto contents = backup_contents(session_, all[i]);
+        const auto stage = stage_of_id(all[i].stage);
+        std::string item = std::to_string(i + 1) + ". " + backup_time_text(all[i]) + ", перед этапом \"" +
+                           (stage ? stage_activity(*stage) : all[i].stage) + "\"";
+        item += contents ? ": номеров " + std::to_string(contents->issues) + ", строк " + std::to_string(contents->rows)
+                         : ": не читается";
+        items.append(qs(item));
+    }
+    const int chosen = dialogs_.choose_item(
+        this, qs("Восстановить " + session_.content_book_name()),
+        qs("Какую версию вернуть? Нынешний файл тоже сохранится как резервная копия."), items);
+    if (chosen < 0) return;
+    run_stage(Stage::Restore, [this, chosen] { Restore_Content_Book(session_, chosen + 1); });
 }
 
 void TForm1::btn_Open_BrowserClick() {
@@ -505,6 +537,13 @@ void TForm1::progress_set(Bar bar, int position) {
     QProgressBar* p = bar_of(bar);
     p->setValue(std::clamp(position, p->minimum(), p->maximum()));
     pump(false);
+}
+
+int TForm1::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+                   int) {
+    QStringList labels;
+    for (const std::string& option : options) labels.append(qs(option));
+    return dialogs_.choose(this, qs(caption), qs(text), labels);
 }
 
 bool TForm1::ask_yes_no(const std::string& caption, const std::string& question) {
