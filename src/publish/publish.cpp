@@ -10,6 +10,7 @@
 #include "common/lines.h"
 #include "common/os_error.h"
 #include "publish/links.h"
+#include "publish/fingerprints.h"
 #include "publish/outline.h"
 #include "publish/pdf.h"
 #include "publish/tools.h"
@@ -134,7 +135,10 @@ private:
 class Publisher {
 public:
     Publisher(Session& session, const Tools& tools, const Scratch& scratch)
-        : s_(session), ui_(*session.ui), tools_(tools), scratch_(scratch) {}
+        : s_(session), ui_(*session.ui), tools_(tools), scratch_(scratch), prints_(session.app_folder) {}
+
+    // What was made is remembered for the next publish.
+    void save_fingerprints() const { prints_.save(); }
 
     void issues();
     void page(const std::string& name, const Outline* archive_outline);
@@ -150,6 +154,10 @@ private:
     // error logged) when it fails.
     bool print(const std::string& name, fs::path& pdf);
     void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
+    // The fingerprint of what a page's output is made from: the page (or the
+    // PDF beside it), its style sheet and pictures, the archive outline and
+    // how it is made.
+    std::uint64_t page_inputs(const std::string& name, const char* how, const Outline* archive_outline) const;
 
     void local_bar(int maximum) {
         local_max_ = maximum;
@@ -160,6 +168,7 @@ private:
     Ui& ui_;
     const Tools& tools_;
     const Scratch& scratch_;
+    Fingerprints prints_;
 
 public:
     int local_max_ = 0;
@@ -225,6 +234,36 @@ bool Publisher::print(const std::string& name, fs::path& pdf) {
     return true;
 }
 
+std::uint64_t Publisher::page_inputs(const std::string& name, const char* how, const Outline* archive_outline) const {
+    auto bytes_of = [](const fs::path& file) {
+        try {
+            return read_file(file);
+        } catch (const FileReadError&) {
+            return std::string("(none)");
+        }
+    };
+    std::uint64_t h = fingerprint(how);
+    h = fingerprint(archive_outline ? outline_script(*archive_outline) : std::string("(no outline)"), h);
+    std::error_code ec;
+    const fs::path own_pdf = s_.file(name + ".pdf");
+    const bool from_own_pdf = std::string_view(how).rfind("djvu", 0) == 0 && fs::is_regular_file(own_pdf, ec) &&
+                              !is_edition_page(own_pdf);
+    const std::string page = bytes_of(from_own_pdf ? own_pdf : s_.file(name + ".htm"));
+    h = fingerprint(page, h);
+    h = fingerprint(bytes_of(s_.file("all_content.css")), h);
+    // The pictures the page shows.
+    for (std::size_t at = 0; (at = page.find("src=\"", at)) != std::string::npos;) {
+        at += 5;
+        const std::size_t end = page.find('"', at);
+        if (end == std::string::npos) break;
+        const std::string src = page.substr(at, end - at);
+        if (src.find("..") == std::string::npos && src.find(':') == std::string::npos)
+            h = fingerprint(bytes_of(s_.file(disk_name(src))), fingerprint(src, h));
+        at = end;
+    }
+    return h;
+}
+
 void Publisher::issues_pdf() {
     const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
@@ -255,11 +294,13 @@ void Publisher::issues_pdf() {
             continue;
         }
         const Outline outline = parse_bookmarks(html);
+        const std::uint64_t inputs = fingerprint(outline_script(outline), fingerprint("pdf issue outline"));
+        if (prints_.current(target, inputs)) continue;
         try {
             // A file that carries this outline already is left as it is.
             const std::string bytes = pdf_with_outline(target, outline);
-            if (read_file(target) == bytes) continue;
-            write_file_atomic(target, bytes, Sync::Yes);
+            if (read_file(target) != bytes) write_file_atomic(target, bytes, Sync::Yes);
+            prints_.record(target, inputs);
         } catch (const PdfError& e) {
             s_.Add_Error(year, number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
         } catch (const FileWriteError& e) {
@@ -276,6 +317,12 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
         page_error(Format("Нет файла %s.htm: файл %s.pdf не создан", {name, name}));
         return;
     }
+    const std::uint64_t inputs = page_inputs(name, "pdf page 1", archive_outline);
+    if (prints_.current(target, inputs)) {
+        ui_.progress_step(Ui::Bar::Local);
+        ui_.progress_step(Ui::Bar::Local);
+        return;
+    }
     fs::path printed;
     if (!print(name, printed)) return;
     ui_.progress_step(Ui::Bar::Local);
@@ -283,6 +330,7 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
     ui_.process_events();
     try {
         write_file_atomic(target, edition_page(printed, fs::absolute(s_.app_folder), archive_outline), Sync::Yes);
+        prints_.record(target, inputs);
     } catch (const PdfError& e) {
         page_error(e.what());
     } catch (const FileWriteError& e) {
@@ -323,6 +371,10 @@ void Publisher::issues() {
             continue;
         }
         const Outline outline = parse_bookmarks(html);
+        // A file that got this outline last time and was not replaced since
+        // carries it still.
+        const std::uint64_t inputs = fingerprint(outline_script(outline), fingerprint("djvu issue outline"));
+        if (prints_.current(target, inputs)) continue;
 
         TempBeside temp(target);
         if (!temp.valid() || !fs::copy_file(target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
@@ -340,6 +392,8 @@ void Publisher::issues() {
         if (!temp.commit(ec))
             s_.Add_Error(year, number, "---",
                          Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
+        else
+            prints_.record(target, inputs);
     }
 }
 
@@ -348,6 +402,11 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
     const fs::path target = s_.file(name + ".djvu");
     fs::path pdf = s_.file(name + ".pdf");
     std::error_code ec;
+    const std::uint64_t inputs = page_inputs(name, "djvu page 1 --dpi=300", archive_outline);
+    if (prints_.current(target, inputs)) {
+        for (int i = 0; i < 4; ++i) ui_.progress_step(Ui::Bar::Local);
+        return;
+    }
 
     // 1. The PDF: the one beside the page (not a page of the PDF edition,
     // whose links lead to PDF files), else printed from the page.
@@ -420,6 +479,8 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
 
     if (!temp.commit(ec))
         page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
+    else
+        prints_.record(target, inputs);
 }
 
 void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {
@@ -491,6 +552,7 @@ void Publish_DjVu(Session& session, const PublishOptions& options) {
     Publisher publisher(session, tools, scratch);
     try {
         run_steps(session, options, publisher);
+        publisher.save_fingerprints();
     } catch (const FileWriteError& e) {
         // Only the scratch files are written directly: failing there stops the work.
         throw StageError(e.what());
