@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <system_error>
 
 #include "common/cp1251.h"
@@ -144,6 +145,18 @@ public:
     void page(const std::string& name, const Outline* archive_outline);
     // The PDF edition's steps.
     void issues_pdf();
+
+    // An issue whose file and bookmarks file are there.
+    struct IssueFile {
+        std::string year, number, file_key;
+        fs::path target;
+        Outline outline;
+        std::uint64_t inputs = 0;  // its fingerprint
+    };
+    // For every issue of the list: checks its key, its <year>/<file key><ext>
+    // and its bookmarks file (what is missing is one error-log entry), and
+    // calls `put` for those whose file does not carry the outline yet.
+    void each_issue(const char* ext, const char* format_name, const std::function<void(const IssueFile&)>& put);
     void page_pdf(const std::string& name, const Outline* archive_outline);
 
 private:
@@ -264,49 +277,63 @@ std::uint64_t Publisher::page_inputs(const std::string& name, const char* how, c
     return h;
 }
 
-void Publisher::issues_pdf() {
+void Publisher::each_issue(const char* ext, const char* format_name,
+                           const std::function<void(const IssueFile&)>& put) {
     const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
     for (const std::string& key : items) {
         ui_.progress_step(Ui::Bar::Local);
-        const std::string file_key = layout::file_key(key);
-        if (!layout::is_safe_key(file_key)) {
-            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
+        IssueFile issue;
+        issue.file_key = layout::file_key(key);
+        // The key comes from the workbook: one that could leave the folder is
+        // never used as a file name.
+        if (!layout::is_safe_key(issue.file_key)) {
+            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(issue.file_key));
             continue;
         }
-        const std::string year = key.substr(0, 4);
-        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
-        ui_.set_status(Format("Вставка закладок в %s.pdf...", {file_key}));
+        issue.year = key.substr(0, 4);
+        issue.number = key.size() > 5 ? key.substr(5) : std::string();
+        ui_.set_status(Format("Вставка закладок в %s%s...", {issue.file_key, ext}));
         ui_.process_events();
 
-        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".pdf");
-        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+        issue.target = s_.file(disk_name(issue.year)) / disk_name(issue.file_key + ext);
+        const fs::path bookmarks = s_.file("bookmarks") / disk_name(issue.file_key + ".htm");
         std::error_code ec;
-        if (!fs::is_regular_file(target, ec)) {
-            s_.Add_Error(year, number, "---", Format("Нет файла PDF номера: %s", {cp1251::path_text(target)}));
+        if (!fs::is_regular_file(issue.target, ec)) {
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Нет файла %s номера: %s", {format_name, cp1251::path_text(issue.target)}));
             continue;
         }
         std::string html;
         try {
             html = read_file(bookmarks);
         } catch (const FileReadError&) {
-            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
             continue;
         }
-        const Outline outline = parse_bookmarks(html);
-        const std::uint64_t inputs = fingerprint(outline_script(outline), fingerprint("pdf issue outline"));
-        if (prints_.current(target, inputs)) continue;
+        issue.outline = parse_bookmarks(html);
+        // A file that got this outline last time and was not replaced since
+        // carries it still.
+        issue.inputs = fingerprint(outline_script(issue.outline), fingerprint(ext));
+        if (prints_.current(issue.target, issue.inputs)) continue;
+        put(issue);
+    }
+}
+
+void Publisher::issues_pdf() {
+    each_issue(".pdf", "PDF", [this](const IssueFile& issue) {
         try {
             // A file that carries this outline already is left as it is.
-            const std::string bytes = pdf_with_outline(target, outline);
-            if (read_file(target) != bytes) write_file_atomic(target, bytes, Sync::Yes);
-            prints_.record(target, inputs);
+            const std::string bytes = pdf_with_outline(issue.target, issue.outline);
+            if (read_file(issue.target) != bytes) write_file_atomic(issue.target, bytes, Sync::Yes);
+            prints_.record(issue.target, issue.inputs);
         } catch (const PdfError& e) {
-            s_.Add_Error(year, number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
+            s_.Add_Error(issue.year, issue.number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
         } catch (const FileWriteError& e) {
-            s_.Add_Error(year, number, "---", e.what());
+            s_.Add_Error(issue.year, issue.number, "---", e.what());
         }
-    }
+    });
 }
 
 void Publisher::page_pdf(const std::string& name, const Outline* archive_outline) {
@@ -340,61 +367,27 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
 }
 
 void Publisher::issues() {
-    const auto& items = s_.issue_list.items();
-    local_bar(static_cast<int>(items.size()));
-    for (const std::string& key : items) {
-        ui_.progress_step(Ui::Bar::Local);
-        const std::string file_key = layout::file_key(key);
-        // The key comes from the workbook: one that could leave the folder is
-        // never used as a file name.
-        if (!layout::is_safe_key(file_key)) {
-            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
-            continue;
-        }
-        const std::string year = key.substr(0, 4);
-        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
-        ui_.set_status(Format("Вставка закладок в %s.djvu...", {file_key}));
-        ui_.process_events();
-
-        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".djvu");
-        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+    each_issue(".djvu", "DjVu", [this](const IssueFile& issue) {
         std::error_code ec;
-        if (!fs::is_regular_file(target, ec)) {
-            s_.Add_Error(year, number, "---", Format("Нет файла DjVu номера: %s", {cp1251::path_text(target)}));
-            continue;
-        }
-        std::string html;
-        try {
-            html = read_file(bookmarks);
-        } catch (const FileReadError&) {
-            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
-            continue;
-        }
-        const Outline outline = parse_bookmarks(html);
-        // A file that got this outline last time and was not replaced since
-        // carries it still.
-        const std::uint64_t inputs = fingerprint(outline_script(outline), fingerprint("djvu issue outline"));
-        if (prints_.current(target, inputs)) continue;
-
-        TempBeside temp(target);
-        if (!temp.valid() || !fs::copy_file(target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
-            s_.Add_Error(year, number, "---",
-                         Format("Не могу создать временную копию файла %s", {cp1251::path_text(target)}));
-            continue;
+        TempBeside temp(issue.target);
+        if (!temp.valid() || !fs::copy_file(issue.target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Не могу создать временную копию файла %s", {cp1251::path_text(issue.target)}));
+            return;
         }
         std::string why;
-        if (!set_outline(temp.path(), outline, why)) {
-            s_.Add_Error(year, number, "---",
+        if (!set_outline(temp.path(), issue.outline, why)) {
+            s_.Add_Error(issue.year, issue.number, "---",
                          Format("Файл DjVu повреждён или не читается, закладки не вставлены: %s (%s)",
-                                {cp1251::path_text(target), why}));
-            continue;
+                                {cp1251::path_text(issue.target), why}));
+            return;
         }
         if (!temp.commit(ec))
-            s_.Add_Error(year, number, "---",
-                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(issue.target), os_error_text(ec)}));
         else
-            prints_.record(target, inputs);
-    }
+            prints_.record(issue.target, issue.inputs);
+    });
 }
 
 void Publisher::page(const std::string& name, const Outline* archive_outline) {
