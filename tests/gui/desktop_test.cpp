@@ -26,10 +26,10 @@ using testing::write_bytes;
 
 TEST(WindowPreview, BrowserButtonOpensTheShownPageInTheUsersBrowser) {
     const auto folder = scratch_folder("browser_button");
-    write_bytes(folder / "all_content.htm", "<p>Оглавление</p>\r\n");
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, quiet_stages());
     EXPECT_FALSE(w.btn_open_browser->isEnabled());  // nothing shown yet
+    write_bytes(folder / "all_content.htm", "<p>Оглавление</p>\r\n");
 
     w.show_page(folder / "all_content.htm");
     ASSERT_TRUE(w.btn_open_browser->isEnabled());
@@ -40,7 +40,13 @@ TEST(WindowPreview, BrowserButtonOpensTheShownPageInTheUsersBrowser) {
     dialogs.open_externally_works = false;  // no browser could be started
     QTest::mouseClick(w.btn_open_browser, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_EQ(dialogs.asked.back().folder, qpath(folder / "all_content.htm"));
+    EXPECT_EQ(dialogs.errors()[0], qs("Не удалось открыть страницу в браузере"));
+    // The page, and what to install.
+    EXPECT_EQ(dialogs.asked.back().folder,
+              qpath(folder / "all_content.htm") + "\n" +
+                  qs("Нет программы, которая открывает такие файлы. Установите браузер, например Firefox "
+                     "(пакет firefox-esr) или Chromium (пакет chromium)."));
+    EXPECT_EQ(w.session().errors.size(), 1u) << "kept in the error log as well";
 
     std::filesystem::remove(folder / "all_content.htm");  // gone since it was shown
     QTest::mouseClick(w.btn_open_browser, Qt::LeftButton);

@@ -120,7 +120,11 @@ TEST(WindowStages, FailingStageIsShownAndTheWindowGoesOn) {
     click(w.btn_Initiate_Data);
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], qs("Не могу прочитать данные в массив!"));
-    EXPECT_EQ(w.StatusBar1->text(), qs("Загрузка листа \"Авторы\"...")) << "left where the stage stopped";
+    // The status says why the stage stopped; the bars are back at rest.
+    EXPECT_EQ(w.StatusBar1->text(), qs("Остановлено: Не могу прочитать данные в массив!"));
+    EXPECT_EQ(w.global_progress->value(), 0);
+    ASSERT_EQ(w.session().errors.size(), 1u) << "and the error log keeps it";
+    EXPECT_EQ(w.session().errors.entries()[0].message, "Не могу прочитать данные в массив!");
     EXPECT_FALSE(w.busy());
     EXPECT_TRUE(w.Panel2->isEnabled());
     click(w.btn_Create_Global_Content);
@@ -358,7 +362,8 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
     ASSERT_EQ(dialogs.count("save"), 1);
     EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
-    EXPECT_EQ(dialogs.asked[0].filter, qs("Текстовые файлы (*.txt)"));
+    EXPECT_EQ(dialogs.asked[0].filter,
+              qs("Текстовые файлы, Windows-1251 (*.txt);;Текстовые файлы, UTF-8 (*.txt)"));
     EXPECT_EQ(dialogs.asked[0].text, "txt");
 
     // An existing file is replaced, not appended to.
@@ -390,41 +395,6 @@ TEST(WindowErrorLog, FailedSaveIsReportedAndTheLogKept) {
     EXPECT_TRUE(dialogs.errors()[0].contains(qs("Не могу создать файл"))) << dialogs.errors()[0].toStdString();
     EXPECT_EQ(w.GroupBox1->ErrorLog_list()->topLevelItemCount(), 1);
     EXPECT_EQ(w.session().errors.size(), 1u);
-}
-
-// ---------------------------------------------------------------- the preview
-
-TEST(WindowPreview, ShowsTheCp1251PageWithItsImagesAndAnchors) {
-    const auto folder = scratch_folder("preview");
-    std::filesystem::create_directories(folder / "face");
-    QImage cover(4, 4, QImage::Format_RGB32);
-    cover.fill(Qt::red);
-    ASSERT_TRUE(cover.save(qpath(folder / "face" / "2003_04_mini.png"), "PNG"));
-    // The pages begin with the style sheet's <LINK>, which must not hide the rest.
-    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
-                       "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
-                       "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
-    for (int i = 0; i < 300; ++i) page += "<p>строка</p>\r\n";
-    page += "<A NAME=\"nomer_2003_04\"></A><H3>Номер 2003_04</H3>\r\n";
-    write_bytes(folder / "all_content.htm", page);
-
-    ScriptedDialogs dialogs;
-    TForm1 w(folder, dialogs, quiet_stages());
-    w.resize(583, 542);
-    w.show();
-    w.show_page(folder / "all_content.htm");
-    HtmlPreview* p = w.html_preview;
-    EXPECT_TRUE(p->toPlainText().startsWith(qs("Тевралин 1990 - 2005"))) << p->toPlainText().left(40).toStdString();
-    const QVariant image = p->document()->resource(QTextDocument::ImageResource, QUrl("face/2003_04_mini.png"));
-    EXPECT_TRUE(image.isValid() && !image.isNull());
-
-    emit p->anchorClicked(QUrl("#nomer_2003_04"));
-    EXPECT_GT(p->verticalScrollBar()->value(), 0);
-
-    // A rebuilt page is read anew.
-    write_bytes(folder / "all_content.htm", "<p>Другой</p>\r\n");
-    w.show_page(folder / "all_content.htm");
-    EXPECT_EQ(p->toPlainText().trimmed(), qs("Другой"));
 }
 
 // ------------------------------------------------------------- message texts

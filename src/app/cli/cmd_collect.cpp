@@ -1,4 +1,4 @@
-// collect [--interpolate] FILE...: gathers the issue workbooks into
+// collect [--interpolate] ФАЙЛ...: gathers the issue workbooks into
 // "Содержание" of content.xls, sorts and saves it.
 #include "app/cli/commands.h"
 #include "collect/collect_data.h"
@@ -22,7 +22,7 @@ void register_collect(Cli& cli) {
         });
     sub->add_flag("--interpolate", options->interpolate,
                   utf8("номер, год и ответственного каждой строки брать из первой статьи книги"));
-    sub->add_option("FILE", options->files, utf8("книги номеров (.xls, .xlsx)"))->required();
+    sub->add_option(utf8("ФАЙЛ"), options->files, utf8("книги номеров (.xls, .xlsx)"))->required()->type_name("");
 }
 
 }  // namespace ogl::cli

@@ -9,6 +9,7 @@ namespace ogl::cli {
 CLI::App* Cli::add_command(const std::string& name, const std::string& description, Action action, Start start) {
     CLI::App* sub = app_.add_subcommand(name, description);
     sub->group(utf8("Команды"));
+    sub->option_defaults()->group(utf8("Параметры"));
     entries_.push_back(Entry{sub, std::move(action), start});
     return sub;
 }
@@ -46,11 +47,17 @@ std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
     const std::string name = e.get_name();
     const std::string what = e.what();
     std::string text;
-    if (name == "RequiredError") {
+    std::string commands;
+    for (const CLI::App* sub : app->get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    // A word where the command belongs that names none ("indx") is left over
+    // by the parser as an extra argument.
+    const std::vector<std::string> left = app->remaining();
+    const bool no_command = (name == "RequiredError" && what.rfind("A subcommand", 0) == 0) ||
+                            (name == "ExtrasError" && !app->get_subcommands().size());
+    if (no_command && !left.empty() && !left.front().empty() && left.front()[0] != '-') {
+        text = utf8("Неизвестная команда: ") + left.front() + "\n" + utf8("Команды: ") + commands;
+    } else if (name == "RequiredError") {
         if (what.rfind("A subcommand", 0) == 0) {
-            std::string commands;
-            for (const CLI::App* sub : app->get_subcommands({}))
-                commands += (commands.empty() ? "" : ", ") + sub->get_name();
             text = utf8("Не указана команда (") + commands + ")";
         } else {
             const std::size_t end = what.find(" is required");
@@ -73,18 +80,62 @@ std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
     return text + "\n" + utf8("Справка: oglavlenie-cli --help") + "\n";
 }
 
-// Help in Russian: CLI11's labels, groups and help flag.
+// Columns a UTF-8 text takes on a terminal: one per character.
+std::size_t columns(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// CLI11's help with its columns counted in characters, not bytes, so that
+// Russian names line up with English ones.
+class AlignedFormatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* opt, bool is_positional) const override {
+        return line(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+    }
+    std::string make_subcommand(const CLI::App* sub) const override {
+        return line(sub->get_display_name(true), sub->get_description());
+    }
+
+private:
+    std::string line(const std::string& name, const std::string& description) const {
+        const std::size_t width = get_column_width();
+        std::string out = "  " + name;
+        std::size_t used = columns(out);
+        if (!description.empty()) {
+            if (used >= width) {
+                out += '\n';
+                used = 0;
+            }
+            out.append(width - used, ' ');
+            for (const char c : description) {
+                out += c;
+                if (c == '\n') out.append(width, ' ');
+            }
+        }
+        return out + '\n';
+    }
+};
+
+// Help in Russian: CLI11's labels, groups and help flag. Global options are
+// taken after the command as well (fallthrough), as users type them.
 void speak_russian(CLI::App& app) {
-    const auto formatter = app.get_formatter();
+    auto formatter = std::make_shared<AlignedFormatter>();
+    formatter->column_width(34);
     for (const auto& [key, value] :
          {std::pair<const char*, const char*>{"Usage", "Запуск"}, {"OPTIONS", "ПАРАМЕТРЫ"},
           {"SUBCOMMAND", "КОМАНДА"}, {"SUBCOMMANDS", "КОМАНДЫ"}, {"Positionals", "Аргументы"},
-          {"REQUIRED", "ОБЯЗАТЕЛЬНО"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
-          {"BOOLEAN", "ДА/НЕТ"}, {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
+          {"REQUIRED", "(обязательно)"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
+          {"TEXT:DIR", "ПАПКА"}, {"TEXT:FILE", "ФАЙЛ"}, {"TEXT:PATH(existing)", "ПУТЬ"}, {"INT", "ЧИСЛО"},
+          {"UINT", "ЧИСЛО"}, {"FLOAT", "ЧИСЛО"}, {"NUMBER", "ЧИСЛО"}, {"BOOLEAN", "ДА/НЕТ"},
+          {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
         formatter->label(key, utf8(value));
+    app.formatter(formatter);
     app.option_defaults()->group(utf8("Параметры"));
     app.set_help_flag("-h,--help", utf8("показать эту справку и выйти"));
     app.failure_message(usage_failure);
+    app.fallthrough();
 }
 
 // A stage's failure as the user reads it: the message, and under it what lay
@@ -109,8 +160,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     bool quiet = false;
     app.add_option("--folder", folder,
                    utf8("папка программы: в ней content.xls и все результаты (по умолчанию текущая папка)"))
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"));
+        ->check(CLI::ExistingDirectory)
+        ->type_name(utf8("ПАПКА"));
+    app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"))
+        ->type_name(utf8("ФАЙЛ"));
     app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
     app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION, utf8("показать версию программы и выйти"));
     app.require_subcommand(1);

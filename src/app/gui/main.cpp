@@ -21,6 +21,7 @@
 #include <cstdio>
 
 #include "app/gui/dialogs.h"
+#include "app/gui/html_preview.h"
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
 #include "ogl_version.h"
@@ -36,7 +37,7 @@ void complain(const QString& text) { std::fprintf(stderr, "oglavlenie: %s\n", te
 class UnattendedDialogs : public ogl::gui::Dialogs {
 public:
     QStringList open_files(QWidget*, const QString&, const QString&, bool) override { return {}; }
-    QString save_file(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString save_file(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
     void warn(QWidget*, const QString& caption, const QString& text) override { complain(caption + ": " + text); }
     void error(QWidget*, const QString& text, const QString& detail) override {
@@ -56,6 +57,7 @@ bool is_archive(const QDir& dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ogl::gui::prepare_browser_engine();
     QApplication app(argc, argv);
     // Qt's own texts (the buttons of the message boxes, the file dialogs, the
     // help) in Russian, where Qt's translations are installed.
