@@ -1,6 +1,8 @@
 #include "app/cli/commands.h"
 
 #include "app/startup.h"
+
+#include <sstream>
 #include "common/cp1251.h"
 #include "ogl_version.h"
 
@@ -10,6 +12,8 @@ CLI::App* Cli::add_command(const std::string& name, const std::string& descripti
     CLI::App* sub = app_.add_subcommand(name, description);
     sub->group(utf8("Команды"));
     sub->option_defaults()->group(utf8("Параметры"));
+    // The help flag came with the subcommand, before its option defaults.
+    if (CLI::Option* help = sub->get_help_ptr()) help->group(utf8("Параметры"));
     entries_.push_back(Entry{sub, std::move(action), start});
     return sub;
 }
@@ -63,8 +67,15 @@ std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
             const std::size_t end = what.find(" is required");
             text = utf8("Не указан обязательный аргумент ") + what.substr(0, end);
         }
-    } else if (name == "ExtrasError") {
-        text = utf8("Лишние аргументы: ") + argument_of(what);
+    } else if (name == "ExtrasError" || what.rfind("The following argument", 0) == 0) {
+        // A subcommand's extras carry its name as the error's name; the
+        // parser lists them last first.
+        std::vector<std::string> extras;
+        std::istringstream words(argument_of(what));
+        for (std::string w; words >> w;) extras.insert(extras.begin(), w);
+        std::string list;
+        for (const std::string& w : extras) list += (list.empty() ? "" : " ") + w;
+        text = utf8("Лишние аргументы: ") + list;
     } else if (name == "ValidationError") {
         const std::string option = what.substr(0, what.find(':'));
         const bool folder = what.find("Directory does not exist") != std::string::npos ||
@@ -160,7 +171,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     bool quiet = false;
     app.add_option("--folder", folder,
                    utf8("папка программы: в ней content.xls и все результаты (по умолчанию текущая папка)"))
-        ->check(CLI::ExistingDirectory)
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
         ->type_name(utf8("ПАПКА"));
     app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"))
         ->type_name(utf8("ФАЙЛ"));
