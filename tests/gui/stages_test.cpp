@@ -244,5 +244,50 @@ TEST(WindowOnSampleArchive, CheckModeWritesTheBookmarksOfTheChosenWorkbook) {
     EXPECT_EQ(dialogs.count("open"), 1);
 }
 
+// The sample's check folder, as an editor uses it: a wrong workbook first (an
+// issue workbook, without the reference sheets), then the check workbook.
+TEST(WindowOnSampleArchive, SampleCheckFolderChecksItsWorkbookAndShowsTheResult) {
+    const fs::path archive = sample_archive("check_sample");
+    const fs::path folder = archive / "check";
+    const fs::path book = folder / "check_1995.xls";
+    ScriptedDialogs dialogs;
+    dialogs.open_answers.push_back({qpath(archive / "issues" / "1995_01.xls")});
+    dialogs.open_answers.push_back({qpath(book)});
+    TForm1 w(folder, dialogs, program_stages());
+    ASSERT_TRUE(w.session().simple_mode);
+    const QString first = qs("Открыть файл");
+
+    click(w.btn_simple_volume);
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(w.btn_simple_volume->text(), first) << "a failed check leaves the button choosing";
+    EXPECT_FALSE(w.btn_simple_other->isEnabled());
+    EXPECT_TRUE(w.StatusBar1->text().startsWith(qs("Остановлено: ")));
+    EXPECT_FALSE(w.session().content_book);
+
+    click(w.btn_simple_volume);
+    ASSERT_EQ(dialogs.errors().size(), 1u) << dialogs.errors().back().toStdString();
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
+    EXPECT_TRUE(w.btn_simple_other->isEnabled());
+    EXPECT_EQ(w.grp_simple_volume->title(), "1995_07");
+    for (const char* key : {"1995_07", "1995_08"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "bookmarks" / (std::string(key) + ".htm"))) << key;
+        EXPECT_FALSE(fs::exists(archive / "bookmarks" / (std::string(key) + ".htm"))) << key;
+    }
+    // The result: how many files and where, the first one in the preview,
+    // the link marks gone wrong in the log.
+    EXPECT_EQ(w.StatusBar1->text(),
+              qs("Проверка закончена: файлов закладок 2, в папке ") + qpath(folder / "bookmarks"));
+    EXPECT_EQ(w.html_preview->source(), QUrl::fromLocalFile(qpath(folder / "bookmarks" / "1995_07.htm")));
+    EXPECT_TRUE(testing::page_text(*w.html_preview).contains(qs("(стр. ")));
+    EXPECT_GT(w.session().errors.size(), 0u);
+
+    // Another workbook can be chosen after a success too.
+    dialogs.open_answers.push_back({qpath(book)});
+    click(w.btn_simple_other);
+    EXPECT_EQ(dialogs.count("open"), 3);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
+}
+
 }  // namespace
 }  // namespace ogl::gui
