@@ -13,6 +13,7 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
+#include "app/gui/start_target.h"
 #include "gui/gui_fixture.h"
 #include "ogl_version.h"
 
@@ -115,6 +116,65 @@ TEST(WindowDrop, DroppedIssueWorkbooksAreCollectedWithTheSameQuestion) {
     QTest::mouseClick(w.btn_Collect_Data, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(dialogs.count("open"), 1);
+}
+
+// What the desktop hands over when a file is opened with the program.
+TEST(WindowStartedWithAFile, ContentsWorkbookOpensItsFolderIssueWorkbookItsArchive) {
+    const auto folder = scratch_folder("started_with");
+    write_bytes(folder / "content.xls", "x");
+    write_bytes(folder / "issues" / "1995_07.xls", "x");
+    write_bytes(folder / "1995_08.XLSX", "x");
+    write_bytes(folder / "notes.txt", "x");
+    const auto lone = scratch_folder("started_with_lone");
+    write_bytes(lone / "1995_09.xls", "x");
+    using Kind = StartTarget::Kind;
+    struct Case {
+        std::filesystem::path argument;
+        Kind kind;
+        std::filesystem::path folder, workbook;
+    };
+    const Case cases[] = {
+        {folder, Kind::Folder, folder, {}},
+        {folder / "content.xls", Kind::ContentsBook, folder, {}},
+        {folder / "issues" / "1995_07.xls", Kind::IssueWorkbook, folder, folder / "issues" / "1995_07.xls"},
+        {folder / "1995_08.XLSX", Kind::IssueWorkbook, folder, folder / "1995_08.XLSX"},
+        {lone / "1995_09.xls", Kind::IssueWorkbook, {}, lone / "1995_09.xls"},  // the user chooses the archive
+        {folder / "notes.txt", Kind::Unknown, {}, {}},
+        {folder / "gone.xls", Kind::Missing, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.string());
+        const StartTarget t = start_target(qpath(c.argument));
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(t.folder, c.folder.empty() ? QString() : qpath(c.folder));
+        EXPECT_EQ(t.workbook, c.workbook.empty() ? QString() : qpath(c.workbook));
+    }
+}
+
+TEST(WindowStartedWithAFile, IssueWorkbookIsOfferedForCollectionInBuildModeOnly) {
+    const auto folder = scratch_folder("offer");
+    const auto workbook = folder / "issues" / "1995_07.xls";
+    write_bytes(workbook, "x");
+    std::vector<std::filesystem::path> collected;
+    StageEntries stages = quiet_stages();
+    stages.btn_Collect_DataClick = [&](Session& s) { collected = s.ui->choose_files(s.app_folder, true); };
+    for (const bool yes : {false, true}) {
+        ScriptedDialogs dialogs;
+        dialogs.yes = yes;
+        TForm1 w(folder, dialogs, stages);
+        w.Offer_Collect(workbook);
+        ASSERT_EQ(dialogs.count("question"), 1);
+        EXPECT_EQ(dialogs.asked[0].text, qs("Собрать книгу 1995_07.xls в content.xls?"));
+        EXPECT_EQ(collected, yes ? std::vector<std::filesystem::path>{workbook} : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(dialogs.count("open"), 0);
+    }
+    write_bytes(folder / "!simple_mode.txt", "");
+    collected.clear();
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    w.Offer_Collect(workbook);
+    EXPECT_EQ(dialogs.count("question"), 0);
+    EXPECT_TRUE(collected.empty());
 }
 
 TEST(WindowDrop, CheckModeTakesNoDrops) {

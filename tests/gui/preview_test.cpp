@@ -36,7 +36,7 @@ QVariant evaluate(const HtmlPreview& preview, const QString& script) {
         result = v;
         have = true;
     });
-    QTest::qWaitFor([&] { return have; }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return have; }, 30000)) << "no answer from the page";
     return result;
 }
 
@@ -202,7 +202,7 @@ TEST(WindowPreview, BrowserEngineHandsDjvuLinksToTheUsersProgram) {
     TForm1 w(folder, dialogs, quiet_stages());
     page_text(*w.html_preview);
     evaluate(*w.html_preview, "document.getElementById('djvu').click()");
-    QTest::qWaitFor([&] { return dialogs.count("external") > 0; }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.count("external") > 0; }, 30000));
     ASSERT_EQ(dialogs.count("external"), 1);
     EXPECT_EQ(dialogs.asked.back().text, qpath(folder / "1995" / "1995_05.djvu"));
     EXPECT_EQ(w.html_preview->source(), QUrl::fromLocalFile(qpath(folder / "all_content.htm")));
@@ -210,13 +210,13 @@ TEST(WindowPreview, BrowserEngineHandsDjvuLinksToTheUsersProgram) {
     // No program for DjVu: said once, with what to install.
     dialogs.open_externally_works = false;
     evaluate(*w.html_preview, "document.getElementById('djvu').click()");
-    QTest::qWaitFor([&] { return !dialogs.errors().empty(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.errors().empty(); }, 30000));
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], qs("Не удалось открыть файл DjVu"));
     EXPECT_TRUE(dialogs.asked.back().folder.contains("djview4")) << dialogs.asked.back().folder.toStdString();
 
     evaluate(*w.html_preview, "document.getElementById('page').click()");
-    QTest::qWaitFor([&] { return w.html_preview->source().path().endsWith("all_authors.htm"); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.html_preview->source().path().endsWith("all_authors.htm"); }, 30000));
     EXPECT_EQ(page_text(*w.html_preview).trimmed(), qs("Авторы"));
 }
 

@@ -535,6 +535,19 @@ void TForm1::Collect_Dropped(const std::vector<std::filesystem::path>& files) {
     dropped_.clear();
 }
 
+void TForm1::Offer_Collect(const std::filesystem::path& workbook) {
+    if (busy_) return;
+    if (session_.simple_mode) {
+        StatusBar1->setText(qs("В режиме проверки книгу выбирают кнопкой \"Открыть файл\""));
+        return;
+    }
+    const QString name = QFileInfo(qpath(workbook)).fileName();
+    if (!dialogs_.ask_yes_no(this, qs("Книга номера"),
+                             qs("Собрать книгу ") + name + qs(" в ") + qs(session_.content_book_name()) + "?"))
+        return;
+    Collect_Dropped({workbook});
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (!busy_ && !session_.simple_mode && !dropped_workbooks(event->mimeData()).empty())
         event->acceptProposedAction();

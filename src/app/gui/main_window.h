@@ -77,6 +77,9 @@ public:
     // the file dialog (the interpolation question follows). Build mode only;
     // what a drop onto the window does.
     void Collect_Dropped(const std::vector<std::filesystem::path>& files);
+    // An issue workbook the program was started on: in build mode the user
+    // is asked whether to collect it, and it is collected as a drop is.
+    void Offer_Collect(const std::filesystem::path& workbook);
 
     Session& session() { return session_; }
     bool busy() const { return busy_; }
