@@ -16,6 +16,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QFileDialog>
@@ -56,7 +59,7 @@ public:
 // may have been started from the menu, in a message box.
 int fail_to_start(const QString& text, bool quietly) {
     complain(text);
-    if (!quietly) QMessageBox::critical(nullptr, QApplication::applicationName(), text);
+    if (!quietly) QMessageBox::critical(nullptr, QApplication::applicationName(), text.left(1).toUpper() + text.mid(1));
     return 2;
 }
 
@@ -147,7 +150,15 @@ int main(int argc, char* argv[]) {
             window.Initiate_Data();
             window.Global_Content_Create();
         }
-        QCoreApplication::processEvents();
+        // The preview draws its page on its own time: wait for the page,
+        // then let it paint.
+        QElapsedTimer waited;
+        waited.start();
+        while (window.html_preview->loading() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop settle;
+        QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+        settle.exec();
         const QString file = parser.value(screenshot);
         if (!window.grab().save(file, "PNG")) {
             complain(qs("не могу записать ") + file);

@@ -137,16 +137,24 @@ void TForm1::build_controls() {
     btn_simple_volume = make_button("Открыть файл", "btn_simple_volume", grp_simple_volume);
     btn_simple_volume->setFixedSize(209, 145);
     auto* grp_layout = new QVBoxLayout(grp_simple_volume);
+    // Tight, so that the large button keeps its full height above the row
+    // of small buttons.
+    grp_layout->setContentsMargins(2, 0, 2, 2);
     grp_layout->addWidget(btn_simple_volume, 0, Qt::AlignCenter);
-    btn_simple_other = make_button("Открыть другой файл...", "btn_simple_other", simple_tab);
+    btn_simple_other = make_button("Другой файл...", "btn_simple_other", simple_tab);
+    btn_simple_other->setToolTip(qs("Проверить другую книгу"));
     btn_simple_other->setEnabled(false);
-    btn_open_book_simple = make_button("Открыть книгу в редакторе таблиц", "btn_open_book_simple", simple_tab);
+    btn_open_book_simple = make_button("Открыть в редакторе таблиц", "btn_open_book_simple", simple_tab);
+    btn_open_book_simple->setToolTip(qs("Открыть проверяемую книгу в редакторе таблиц"));
+    auto* simple_buttons = new QHBoxLayout;
+    simple_buttons->setSpacing(3);
+    simple_buttons->addWidget(btn_simple_other);
+    simple_buttons->addWidget(btn_open_book_simple, 1);
     auto* simple_layout = new QVBoxLayout(simple_tab);
-    simple_layout->setContentsMargins(4, 4, 4, 4);
+    simple_layout->setContentsMargins(4, 2, 4, 2);
     simple_layout->setSpacing(3);
     simple_layout->addWidget(grp_simple_volume, 1);
-    simple_layout->addWidget(btn_simple_other);
-    simple_layout->addWidget(btn_open_book_simple);
+    simple_layout->addLayout(simple_buttons);
 
     complex_tab = new QWidget;
     complex_tab->setObjectName("complex_tab");
@@ -316,7 +324,8 @@ void TForm1::report_start_up_error() {
 
 void TForm1::show_failure(const QString& text, const QString& detail) {
     // The log keeps it beside the problems of the contents, with its reason.
-    session_.Add_Error("----", "--", "---", cp(detail.isEmpty() ? text : text + " (" + detail + ")"));
+    const QString reason = QString(detail).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    session_.Add_Error("----", "--", "---", cp(reason.isEmpty() ? text : text + " (" + reason + ")"));
     dialogs_.error(this, text, detail);
 }
 
@@ -385,7 +394,14 @@ void TForm1::run_stage(const std::function<void()>& work, bool needs_book) {
         // Corrections the user saved to the workbook in the spreadsheet
         // program are taken up before the stage reads it; the engine never
         // saves over a file that changed since it read it.
-        if (session_.content_book) session_.content_book->refresh();
+        if (session_.content_book) {
+            try {
+                session_.content_book->refresh();
+            } catch (const wb::SheetError& e) {
+                // Gone, or damaged, since it was opened.
+                throw StageError(kCannotOpenBook, e.what());
+            }
+        }
         work();
     } catch (const std::exception& e) {
         std::tie(failure, detail) = describe(e);

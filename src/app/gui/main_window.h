@@ -57,7 +57,7 @@ public:
     void Initiate_Data();
     void Global_Content_Create();
     void btn_simple_volumeClick();
-    // "Открыть другой файл...": leaves the checked workbook for another.
+    // "Другой файл...": leaves the checked workbook for another.
     void btn_simple_otherClick();
     void Local_Content_Create();
     // The bookmarks into the issues' DjVu files, the archive pages into DjVu.
@@ -104,7 +104,7 @@ public:
     QWidget* simple_tab;
     QGroupBox* grp_simple_volume;
     QPushButton* btn_simple_volume;
-    QPushButton* btn_simple_other;  // on simple_tab, below grp_simple_volume
+    QPushButton* btn_simple_other;  // on simple_tab, below grp_simple_volume: "Другой файл..."
     QWidget* complex_tab;
     QPushButton* btn_Collect_Data;
     QPushButton* btn_Initiate_Data;
