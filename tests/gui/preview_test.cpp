@@ -1,7 +1,9 @@
 // The preview "Оглавление в HTML": a page the stages wrote, as a browser
 // shows it, and what it does with links, scripts and the network.
 #include <QSignalSpy>
-#include <QTcpServer>
+#ifdef OGL_WEBENGINE
+#include <QTcpServer>  // Qt Network comes with Qt WebEngine
+#endif
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -164,7 +166,9 @@ TEST(WindowPreview, BrowserEngineAppliesTheStyleSheetAndLoadsThePictures) {
 // The workbook's texts reach the pages as they are: a page never makes the
 // preview reach the network, and runs scripts only when it is the search page.
 TEST(WindowPreview, BrowserEngineStaysOffTheNetworkAndRunsScriptsOnlyOnTheSearchPage) {
-    if (!HtmlPreview::browser_engine()) GTEST_SKIP() << kNoEngine;
+#ifndef OGL_WEBENGINE
+    GTEST_SKIP() << kNoEngine;
+#else
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const std::string remote = "http://127.0.0.1:" + std::to_string(server.serverPort());
@@ -186,6 +190,7 @@ TEST(WindowPreview, BrowserEngineStaysOffTheNetworkAndRunsScriptsOnlyOnTheSearch
     page_text(*w.html_preview);
     EXPECT_EQ(w.html_preview->title(), qs("страница")) << "scripts go off again";
     EXPECT_FALSE(server.waitForNewConnection(300)) << "the preview asked the network";
+#endif
 }
 
 // A click on a link to an issue's DjVu file opens it in the user's program;
