@@ -1,5 +1,7 @@
 #include "collect/collect_data.h"
 
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "collect/normalize.h"
@@ -117,6 +119,63 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
     sheet.write(2, 1, block);
 }
 
+// The issue key of a row as "Содержание" holds it, or nothing for a row
+// without year and number.
+std::optional<std::string> row_issue(const std::string& year, const std::string& number) {
+    if (year.empty() && number.empty()) return std::nullopt;
+    return layout::issue_key(year, number);
+}
+
+// The issues the rows read belong to.
+std::set<std::string> collected_issues(const std::vector<temp_content_element>& rows) {
+    std::set<std::string> keys;
+    for (const temp_content_element& e : rows)
+        if (auto key = row_issue(e.year, e.number)) keys.insert(std::move(*key));
+    return keys;
+}
+
+// The issues that "Содержание" holds now and the rows read do not, in the
+// sheet's order; with `keep`, every row of those issues is appended to it.
+std::vector<std::string> issues_left_out(Session& session, const std::set<std::string>& collected,
+                                         std::vector<temp_content_element>* keep) {
+    wb::Worksheet& sheet = session.content_book->worksheet(layout::kContents);
+    const wb::Range used = sheet.used_range();
+    std::vector<std::string> left_out;
+    if (used.last_row < 2) return left_out;
+    // Without rows to keep only the columns of the issue key are read.
+    const int first_col = keep ? 1 : layout::kColNumber;
+    const int last_col = keep ? kFields : layout::kColYear;
+    const wb::Block block = sheet.read(sheet.range(wb::cell_address(2, first_col), wb::cell_address(used.last_row, last_col)));
+    auto text = [&](int r, int c) { return c <= block.cols() + first_col - 1 ? block.text(r, c - first_col + 1) : std::string(); };
+    std::set<std::string> seen;
+    for (int r = 1; r <= block.rows(); ++r) {
+        const auto key = row_issue(text(r, layout::kColYear), text(r, layout::kColNumber));
+        if (!key || collected.count(*key)) continue;
+        if (seen.insert(*key).second) left_out.push_back(*key);
+        if (!keep) continue;
+        temp_content_element e;
+        e.rubric = text(r, layout::kColRubric);
+        e.author = text(r, layout::kColAuthor);
+        e.title = text(r, layout::kColTitle);
+        e.page = text(r, layout::kColPage);
+        e.link = text(r, layout::kColLink);
+        e.number = text(r, layout::kColNumber);
+        e.year = text(r, layout::kColYear);
+        e.responsible = text(r, layout::kColResponsible);
+        keep->push_back(std::move(e));
+    }
+    return left_out;
+}
+
+// "1992_01, 1992_02, ..." (at most twenty, then how many more).
+std::string issue_list_text(const std::vector<std::string>& keys) {
+    constexpr std::size_t kShown = 20;
+    std::string text;
+    for (std::size_t i = 0; i < keys.size() && i < kShown; ++i) text += (i ? ", " : "") + keys[i];
+    if (keys.size() > kShown) text += " и ещё " + std::to_string(keys.size() - kShown);
+    return text;
+}
+
 [[noreturn]] void fail_stage(const std::string& message, const std::exception& cause) {
     if (const auto* stage = dynamic_cast<const StageError*>(&cause)) throw *stage;
     throw StageError(message, cause.what());
@@ -154,6 +213,24 @@ void btn_Collect_DataClick(Session& session) {
         session.source_book.reset();
     }
 
+    // Issues that "Содержание" holds and the chosen workbooks do not: kept
+    // with --update (or when the user chooses so in the window), else named
+    // before they go.
+    const std::set<std::string> collected = collected_issues(rows);
+    if (session.collect_update) {
+        issues_left_out(session, collected, &rows);
+    } else if (const auto left_out = issues_left_out(session, collected, nullptr); !left_out.empty()) {
+        const int choice = ui.choose(
+            "Сборка " + session.content_book_name(),
+            "Из " + session.content_book_name() + " будут удалены номера: " + issue_list_text(left_out) + ". Продолжить?",
+            {"Продолжить", "Обновить только выбранные номера", "Отмена"}, 0);
+        if (choice == 2) {
+            ui.set_status("Сборка отменена");
+            return;
+        }
+        if (choice == 1) issues_left_out(session, collected, &rows);
+    }
+
     ui.set_status("Выгрузка в файл \"" + session.content_book_name() + "\"...");
     ui.process_events();
     const int row_total = static_cast<int>(rows.size());
@@ -183,7 +260,7 @@ void btn_Collect_DataClick(Session& session) {
     ui.set_status("Сохранение \"" + session.content_book_name() + "\"...");
     ui.process_events();
     try {
-        session.content_book->save();
+        Save_Content_Book(session, *session.content_book);
     } catch (const std::exception& e) {
         fail_stage("Не могу сохранить книгу!", e);
     }

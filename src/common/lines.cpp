@@ -3,7 +3,10 @@
 #include "common/cp1251.h"
 #include "common/os_error.h"
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
+#include <sys/stat.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -26,35 +29,117 @@ std::string LineList::text() const {
 
 void LineList::save(const std::filesystem::path& path) const { write_file_atomic(path, text()); }
 
-void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync) {
-    const std::filesystem::path tmp = path.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw FileWriteError("Не могу создать файл " + cp1251::path_text(path) + ": " + os_error_text(errno));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
+namespace {
+
+// A file being written beside its target under a name of its own, removed
+// again unless it is moved into place.
+class TempFile {
+public:
+    // Creates it in the folder of `target`, with the mode, group and owner of
+    // `like` when that exists (else as a new file, under the umask).
+    TempFile(const std::filesystem::path& target, const struct stat* like) : target_(target) {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[64];
+            // Unique on this computer; one sharing the folder may pick the same
+            // name, which O_EXCL refuses, and the next number is tried.
+            std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
+            path_ = target.string() + suffix;
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0 || errno != EEXIST) break;
         }
-        done += static_cast<std::size_t>(n);
+        if (fd_ < 0) fail("Не могу создать файл ", errno);
+        if (like) {
+            // Owner and group first: changing them may clear the set-id bits.
+            if (::fchown(fd_, like->st_uid, like->st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), like->st_gid);
+            (void)!::fchmod(fd_, like->st_mode & 07777);
+        }
     }
-    if (sync == Sync::Yes && ::fsync(fd) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty()) ::unlink(path_.c_str());
     }
+
+    void write(const std::string& bytes, Sync sync) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                fail("Не могу записать файл ", errno);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (sync == Sync::Yes && ::fsync(fd_) != 0 && errno != EINVAL) fail("Не могу записать файл ", errno);
+        if (::close(fd_) != 0) {
+            fd_ = -1;
+            fail("Не могу записать файл ", errno);
+        }
+        fd_ = -1;
+    }
+
+    // Renames the file over its target; from then on it is the target's.
+    void move_into_place() {
+        if (std::rename(path_.c_str(), target_.c_str()) != 0) fail("Не могу записать файл ", errno);
+        path_.clear();
+    }
+
+private:
+    [[noreturn]] void fail(const char* what, int err) const {
+        throw FileWriteError(what + cp1251::path_text(target_) + ": " + os_error_text(err));
+    }
+
+    std::filesystem::path target_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+void sync_folder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
     ::close(fd);
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw FileWriteError("Не могу записать файл " + cp1251::path_text(path) + ": " + os_error_text(err));
+}
+
+}  // namespace
+
+void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync) {
+    write_file_atomic(path, bytes, sync, KeepPrevious{});
+}
+
+void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync,
+                       const KeepPrevious& keep) {
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    TempFile file(path, exists ? &old : nullptr);
+    file.write(bytes, sync);
+
+    std::optional<TempFile> previous;
+    if (exists && !keep.previous.empty()) {
+        std::string old_bytes;
+        try {
+            old_bytes = read_file(path);
+        } catch (const FileReadError& e) {
+            throw FileWriteError(e.what());
+        }
+        previous.emplace(keep.previous, &old);
+        previous->write(old_bytes, sync);
     }
+    if (keep.before_replace) keep.before_replace();
+
+    file.move_into_place();
+    if (previous) {
+        // The file is saved; a copy of the old version that cannot take its
+        // place is let go (the one before it stays).
+        try {
+            previous->move_into_place();
+        } catch (const FileWriteError&) {
+        }
+    }
+    if (sync == Sync::Yes) sync_folder(path);
 }
 
 std::string read_file(const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,9 +46,25 @@ private:
 // hundred files seconds).
 enum class Sync { No, Yes };
 
-// Writes bytes to path through a temporary file renamed over it; throws
-// FileWriteError with the system's reason.
+// Writes bytes to path through a temporary file of a name of its own beside
+// it, renamed over it; throws FileWriteError with the system's reason. A file
+// that replaces another keeps the other's mode bits, group and (where the
+// program may set it) owner; a new file takes the process's umask. Two
+// programs writing the same file never share a temporary file.
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync = Sync::No);
+
+// The same, for a file whose previous version is kept: the previous file's
+// bytes go to `previous` (mode, group and owner as well), and `before_replace`
+// runs last, when both new files are written aside and nothing is replaced
+// yet (it may throw to stop the save). A write that cannot complete leaves the
+// file and its previous copy as they were; only then is the file replaced, and
+// after it the previous copy.
+struct KeepPrevious {
+    std::filesystem::path previous;
+    std::function<void()> before_replace;
+};
+void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync,
+                       const KeepPrevious& keep);
 
 // Reads a whole file; throws FileReadError when it cannot be read.
 std::string read_file(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include "index/parse.h"
 #include "index/reference_lists.h"
 #include "index/summaries.h"
+#include "session/content_book.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -229,7 +230,9 @@ void Initiate_Data(Session& session) {
     }
 
     try {
-        book.save();
+        Save_Content_Book(session, book);
+    } catch (const StageError&) {
+        throw;
     } catch (const std::exception& e) {
         throw StageError(kReadFailed, e.what());
     }

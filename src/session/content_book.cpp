@@ -1,6 +1,8 @@
 #include "session/content_book.h"
 
 #include "common/cp1251.h"
+#include "session/archive_lock.h"
+#include "session/backups.h"
 
 namespace ogl {
 
@@ -10,6 +12,41 @@ wb::Workbook& require_content_book(Session& session, const char* detail) {
         throw StageError(kCannotOpenBook);
     }
     return *session.content_book;
+}
+
+void refuse_if_open_elsewhere(Session& session, const std::filesystem::path& workbook) {
+    if (session.ignore_spreadsheet_lock) return;
+    const std::optional<std::string> who = open_in_spreadsheet_program(workbook);
+    if (!who) return;
+    const std::string name = cp1251::path_text(workbook.filename());
+    const std::string message = "Файл " + name + " открыт в редакторе таблиц: " + *who;
+    const std::string advice = "Сохраните его там и закройте, затем повторите.";
+    if (session.ui->interactive() &&
+        session.ui->choose("Файл открыт в другой программе",
+                           message + ".\n" + advice +
+                               "\n\nЕсли редактор таблиц уже закрыт (файл блокировки остался после сбоя), "
+                               "можно продолжить. Продолжить?",
+                           {"Продолжить", "Отмена"}, 1) == 0) {
+        session.ignore_spreadsheet_lock = true;
+        return;
+    }
+    throw StageError(message, advice);
+}
+
+void Save_Content_Book(Session& session, wb::Workbook& book) {
+    const std::filesystem::path file = book.path();
+    refuse_if_open_elsewhere(session, file);
+    std::optional<std::filesystem::path> kept;
+    if (!session.simple_mode) kept = keep_version(session.app_folder, file, session.stage);
+    try {
+        book.save();
+    } catch (...) {
+        // Nothing was replaced: the copy would only repeat the file.
+        std::error_code ec;
+        if (kept) std::filesystem::remove(*kept, ec);
+        throw;
+    }
+    if (kept) prune_backups(session.app_folder);
 }
 
 void Excel_Show(Session& session) { session.ui->process_events(); }

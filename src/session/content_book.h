@@ -34,6 +34,22 @@ wb::Workbook& require_content_book(Session& session, const char* detail = nullpt
 // the items read so far, unsorted).
 void Open_Content_Book(Session& session);
 
+// Stops with StageError when the spreadsheet program's lock file beside
+// `workbook` says an editor has it open there (its message names who, and asks
+// to save and close it there), unless session.ignore_spreadsheet_lock is set
+// or the user, asked in the window, goes on all the same (then it is set for
+// the rest of the run).
+void refuse_if_open_elsewhere(Session& session, const std::filesystem::path& workbook);
+
+// Saves `book` in place, as every stage that changes the contents workbook
+// does: refused while the spreadsheet program has the file open (see above);
+// in build mode the version it replaces is kept in the archive's backups
+// (backups.h), named for session.stage. The engine keeps <name>.bak, refuses
+// a file changed by another program since it was read, and replaces the file
+// in one step keeping its permissions. Throws what the engine throws
+// (wb::SheetError) or StageError.
+void Save_Content_Book(Session& session, wb::Workbook& book);
+
 // Makes the spreadsheet application visible and usable. The embedded engine
 // has no window, so there is nothing to do; kept so the stages read as the
 // workflow they follow.

@@ -88,6 +88,17 @@ struct Session {
     ErrorLog errors;
     Ui* ui;
 
+    // The stage running now ("collect", "index", ...; empty between stages):
+    // it names the backups its saves keep.
+    std::string stage;
+    // Whether a workbook that the spreadsheet program's lock file says is open
+    // there may be saved all the same (the command line's
+    // --ignore-spreadsheet-lock; in the window, the user's answer for one run).
+    bool ignore_spreadsheet_lock = false;
+    // Whether collect replaces only the rows of the issues it read and keeps
+    // every other issue's rows ("collect --update").
+    bool collect_update = false;
+
     // app_folder / relative.
     std::filesystem::path file(const std::filesystem::path& relative) const { return app_folder / relative; }
 

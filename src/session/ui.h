@@ -23,6 +23,17 @@ public:
     virtual void progress_set(Bar bar, int position) = 0;
     // A yes/no question; true for yes.
     virtual bool ask_yes_no(const std::string& caption, const std::string& question) = 0;
+    // A choice between `options` (the first is the usual one) that only a
+    // person at the window makes: the window asks; the command line and the
+    // tests print or ignore the text and take `unattended`. Returns the index
+    // of the option chosen.
+    virtual int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+                       int unattended) {
+        (void)caption, (void)text, (void)options;
+        return unattended;
+    }
+    // Whether choose() asks a person.
+    virtual bool interactive() const { return false; }
     // A warning with one OK button.
     virtual void warn(const std::string& caption, const std::string& text) = 0;
     // Lets the user choose workbooks to open, starting in a folder; empty when cancelled.

@@ -1,10 +1,12 @@
 #include "spreadsheet/book.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 #include "common/collate.h"
 #include "common/cp1251.h"
@@ -393,18 +395,24 @@ void Book::save() {
     if (path_.empty()) throw SheetError("У книги нет имени файла: сохранить её некуда");
     std::error_code exists_ec;
     // A file another program deleted holds no changes to protect: write it anew.
-    if (std::filesystem::exists(path_, exists_ec) && changed_on_disk(path_, stamp))
-        throw SheetError("Файл " + cp1251::path_text(path_) +
-                         " изменён другой программой после открытия; книга не сохранена, обе версии целы");
-    const std::string bytes = to_bytes();
-    std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) {
-        const std::filesystem::path bak = path_.string() + ".bak";
-        std::filesystem::copy_file(path_, bak, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) throw SheetError("Не могу сохранить копию " + cp1251::path_text(bak) + ": " + os_error_text(ec));
+    const bool exists = std::filesystem::exists(path_, exists_ec);
+    auto refuse_if_changed = [&] {
+        if (exists && changed_on_disk(path_, stamp))
+            throw SheetError("Файл " + cp1251::path_text(path_) +
+                             " изменён другой программой после открытия; книга не сохранена, обе версии целы");
+    };
+    refuse_if_changed();
+    if (exists && ::access(path_.c_str(), W_OK) != 0) {
+        const int err = errno;
+        throw SheetError("Файл " + cp1251::path_text(path_) + " защищён от записи (" + os_error_text(err) +
+                         "); книга не сохранена");
     }
+    const std::string bytes = to_bytes();
     try {
-        write_file_atomic(path_, bytes, Sync::Yes);
+        // The new file and the copy of the old one are both written aside
+        // before either replaces anything; the check against another
+        // program's save is made again at the last moment.
+        write_file_atomic(path_, bytes, Sync::Yes, KeepPrevious{path_.string() + ".bak", refuse_if_changed});
     } catch (const FileWriteError& e) {
         throw SheetError(e.what());
     }

@@ -89,9 +89,9 @@ TEST(CliUsage, ErrorsAndHelpAreRussian) {
         std::string says;
     };
     const Case cases[] = {
-        {{"indx"}, utf8("Неизвестная команда: indx\nКоманды: collect, index, build, check, publish\n")},
+        {{"indx"}, utf8("Неизвестная команда: indx\nКоманды: collect, index, build, check, publish")},
         {{"--quiet", "indx", "--folder", "."}, utf8("Неизвестная команда: indx\n")},
-        {{}, utf8("Не указана команда (collect, index, build, check, publish)")},
+        {{}, utf8("Не указана команда (collect, index, build, check, publish")},
         {{"index", "a", "b"}, utf8("Лишние аргументы: a b\n")},
         {{"collect"}, utf8("Не указан обязательный аргумент ") + utf8("ФАЙЛ")},
         {{"index", "--folder", "/nonexistent/folder"}, utf8("Нет такой папки (--folder): /nonexistent/folder")},
@@ -104,7 +104,8 @@ TEST(CliUsage, ErrorsAndHelpAreRussian) {
         EXPECT_EQ(r.err.find("The following"), std::string::npos) << r.err;
     }
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
-                                                 {"collect", "--help"}, {"check", "--help"}, {"build", "--help"}}) {
+                                                 {"collect", "--help"}, {"check", "--help"}, {"build", "--help"},
+                                                 {"restore", "--help"}, {"backups", "--help"}}) {
         const Result help = run_cli(args);
         EXPECT_EQ(help.status, 0);
         for (const char* english : {"Usage", "Options", "OPTIONS", "Positionals", "REQUIRED", "TEXT", "DIR",

@@ -47,6 +47,22 @@ bool ScriptedDialogs::ask_yes_no(QWidget*, const QString& caption, const QString
     return yes;
 }
 
+int ScriptedDialogs::choose(QWidget*, const QString& caption, const QString& text, const QStringList& options) {
+    asked.push_back({"choice", caption, text, options.join("|"), {}, false});
+    if (choices.empty()) return static_cast<int>(options.size()) - 1;
+    const int answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
+int ScriptedDialogs::choose_item(QWidget*, const QString& caption, const QString& label, const QStringList& items) {
+    asked.push_back({"list", caption, label, items.join("\n"), {}, false});
+    if (choices.empty()) return -1;
+    const int answer = choices.front();
+    choices.pop_front();
+    return answer;
+}
+
 void ScriptedDialogs::warn(QWidget*, const QString& caption, const QString& text) {
     asked.push_back({"warning", caption, text, {}, {}, false});
 }

@@ -24,10 +24,11 @@ public:
     QString save_answer;                   // empty: cancelled
     QString save_filter_answer;            // the filter chosen; empty: the first one
     bool yes = false;
+    std::deque<int> choices;  // answers of choose and choose_item; empty: the last option / cancelled
     bool open_externally_works = true;
 
     struct Asked {
-        QString what;  // "open", "save", "question", "warning", "error", "external"
+        QString what;  // "open", "save", "question", "choice", "list", "warning", "error", "external"
         QString caption;
         QString text;
         QString folder;  // open, save; the detail of an error
@@ -44,6 +45,8 @@ public:
                       QString* chosen_filter) override;
     bool ask_yes_no(QWidget*, const QString& caption, const QString& question) override;
     void warn(QWidget*, const QString& caption, const QString& text) override;
+    int choose(QWidget*, const QString& caption, const QString& text, const QStringList& options) override;
+    int choose_item(QWidget*, const QString& caption, const QString& label, const QStringList& items) override;
     void error(QWidget*, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };

@@ -95,6 +95,14 @@ bool CliUi::ask_yes_no(const std::string& caption, const std::string& question) 
     return answer_;
 }
 
+int CliUi::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+                  int unattended) {
+    const std::string answer =
+        unattended >= 0 && unattended < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(unattended)] : "";
+    print_line(caption + ": " + text + (answer.empty() ? "" : " " + answer));
+    return unattended;
+}
+
 void CliUi::warn(const std::string& caption, const std::string& text) {
     print_line(caption.empty() ? text : caption + ": " + text);
 }

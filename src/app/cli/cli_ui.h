@@ -30,6 +30,9 @@ public:
     void progress_step(Bar bar) override;
     void progress_set(Bar bar, int position) override;
     bool ask_yes_no(const std::string& caption, const std::string& question) override;
+    // Prints the text (also when quiet: it says what happens) and takes `unattended`.
+    int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+               int unattended) override;
     void warn(const std::string& caption, const std::string& text) override;
     std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder, bool multiple) override;
     void show_page(const std::filesystem::path& file) override;

@@ -26,7 +26,8 @@ void register_build(Cli& cli) {
             // error by the Ui, and the build goes on.
             Global_Content_Create(session);
             ui.print_line("Страницы: " + cp1251::path_text(session.app_folder));
-        });
+        },
+        Cli::Start::BuildMode, Stage::Build);
     sub->add_flag("--no-bookmarks", options->no_bookmarks, utf8("без закладок номеров (\"Закладки\")"));
     sub->add_flag("--no-content", options->no_content, utf8("без all_content.htm (\"Сквозное оглавление\")"));
     sub->add_flag("--no-authors", options->no_authors, utf8("без all_authors.htm (\"Авторский указатель\")"));

@@ -17,7 +17,7 @@ void register_check(Cli& cli) {
             CheckFlowState state;
             btn_simple_volumeClick(session, state);
         },
-        Cli::Start::CheckMode);
+        Cli::Start::CheckMode, Stage::Check);
     sub->add_option(utf8("КНИГА"), *workbook, utf8("проверяемая книга (.xls, .xlsx); она сохраняется на месте"))
         ->required()
         ->type_name("");

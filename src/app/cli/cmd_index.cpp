@@ -13,7 +13,8 @@ void register_index(Cli& cli) {
                         require_content_book(session);
                         Initiate_Data(session);
                         for (const std::string& key : session.issue_list.items()) ui.print_output(key);
-                    });
+                    },
+                    Cli::Start::BuildMode, Stage::Index);
 }
 
 }  // namespace ogl::cli

@@ -20,7 +20,8 @@ void register_publish(Cli& cli) {
             publish.pages = !options->no_pages;
             Publish_DjVu(session, publish);
             ui.print_line("Файлы DjVu: " + cp1251::path_text(session.app_folder));
-        });
+        },
+        Cli::Start::BuildMode, Stage::Publish);
     sub->add_flag("--no-issues", options->no_issues, utf8("не трогать файлы DjVu номеров"));
     sub->add_flag("--no-pages", options->no_pages, utf8("без all_authors.djvu, all_rubriks.djvu и all_content.djvu"));
 }

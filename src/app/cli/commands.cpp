@@ -8,13 +8,14 @@
 
 namespace ogl::cli {
 
-CLI::App* Cli::add_command(const std::string& name, const std::string& description, Action action, Start start) {
+CLI::App* Cli::add_command(const std::string& name, const std::string& description, Action action, Start start,
+                           std::optional<Stage> stage) {
     CLI::App* sub = app_.add_subcommand(name, description);
     sub->group(utf8("Команды"));
     sub->option_defaults()->group(utf8("Параметры"));
     // The help flag came with the subcommand, before its option defaults.
     if (CLI::Option* help = sub->get_help_ptr()) help->group(utf8("Параметры"));
-    entries_.push_back(Entry{sub, std::move(action), start});
+    entries_.push_back(Entry{sub, std::move(action), start, stage});
     return sub;
 }
 
@@ -169,6 +170,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     std::string folder;
     std::string errors_file;
     bool quiet = false;
+    bool ignore_spreadsheet_lock = false;
     app.add_option("--folder", folder,
                    utf8("папка программы: в ней content.xls и все результаты (по умолчанию текущая папка)"))
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
@@ -176,6 +178,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"))
         ->type_name(utf8("ФАЙЛ"));
     app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
+    app.add_flag("--ignore-spreadsheet-lock", ignore_spreadsheet_lock,
+                 utf8("сохранять книгу, даже если файл блокировки редактора таблиц говорит, что она открыта там"));
     app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION, utf8("показать версию программы и выйти"));
     app.require_subcommand(1);
 
@@ -192,6 +196,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
 
     CliUi ui(out, err, err_is_terminal, quiet);
     Session session(ui);
+    session.ignore_spreadsheet_lock = ignore_spreadsheet_lock;
     int status = 0;
 
     // A command that fails for the reason the start-up already gave (no
@@ -199,10 +204,23 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     std::string start_up_failure;
     std::optional<bool> simple_mode;
     if (entry->start == Cli::Start::BuildMode) simple_mode = false;
-    if (entry->start == Cli::Start::CheckMode) simple_mode = true;
+    if (entry->start == Cli::Start::CheckMode || entry->start == Cli::Start::NoBook) simple_mode = true;
+    const std::filesystem::path app_folder =
+        folder.empty() ? std::filesystem::current_path() : absolute_argument(folder);
+    // A stage that writes into the archive holds its lock from before
+    // anything is read until it ends; a busy archive stops it here.
+    std::optional<StageRun> stage_run;
+    if (entry->stage) {
+        try {
+            session.app_folder = app_folder;
+            stage_run.emplace(session, *entry->stage);
+        } catch (const std::exception& e) {
+            report_failure(ui, e);
+            ui.finish();
+            return 1;
+        }
+    }
     try {
-        const std::filesystem::path app_folder =
-            folder.empty() ? std::filesystem::current_path() : absolute_argument(folder);
         // Like the window, a failed start is reported and the command still runs:
         // it decides what it can do without the contents workbook.
         start_up(session, app_folder, simple_mode);
@@ -218,6 +236,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (e.what() != start_up_failure) report_failure(ui, e);
         status = 1;
     }
+    stage_run.reset();
     ui.finish();
 
     for (const std::string& line : session.errors.lines()) ui.print_line(line);

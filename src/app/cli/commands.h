@@ -21,6 +21,7 @@
 #include "app/cli/cli_ui.h"
 #include "common/cp1251.h"
 #include "session/session.h"
+#include "session/stage_run.h"
 
 // One line per command: X(NAME) for cmd_NAME.cpp's register_NAME.
 #define OGL_CLI_COMMANDS(X) \
@@ -28,7 +29,9 @@
     X(index)                   \
     X(build)                   \
     X(check)                   \
-    X(publish)
+    X(publish)                 \
+    X(backups)                 \
+    X(restore)
 
 namespace ogl::cli {
 
@@ -41,18 +44,22 @@ public:
         FromFolder,  // check mode when "!simple_mode.txt" is in the folder, else build mode
         BuildMode,   // build mode: content.xls is opened
         CheckMode,   // check mode: nothing is opened at start
+        NoBook,      // only the engine: nothing is opened, nothing asked
     };
 
     explicit Cli(CLI::App& app) : app_(app) {}
 
-    // Adds a subcommand; `action` runs when it is the one chosen.
+    // Adds a subcommand; `action` runs when it is the one chosen. A command
+    // that writes into the archive folder names its stage: the archive's lock
+    // is taken for it before anything is read, and let go when it ends.
     CLI::App* add_command(const std::string& name, const std::string& description, Action action,
-                          Start start = Start::BuildMode);
+                          Start start = Start::BuildMode, std::optional<Stage> stage = std::nullopt);
 
     struct Entry {
         CLI::App* sub;
         Action action;
         Start start;
+        std::optional<Stage> stage;
     };
     // The chosen command after parsing, or nullptr.
     const Entry* chosen() const;

@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QPushButton>
+#include <vector>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -46,6 +49,30 @@ bool QtDialogs::ask_yes_no(QWidget* parent, const QString& caption, const QStrin
 
 void QtDialogs::warn(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox::warning(parent, caption, text, QMessageBox::Ok);
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& options) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < options.size(); ++i) {
+        const bool last = i + 1 == options.size();
+        buttons.push_back(box.addButton(options[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    // Enter and Escape both take the last option, the one that changes nothing.
+    if (!buttons.empty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.back()));
+        box.setEscapeButton(buttons.back());
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return static_cast<int>(options.size()) - 1;
+}
+
+int QtDialogs::choose_item(QWidget* parent, const QString& caption, const QString& label, const QStringList& items) {
+    bool ok = false;
+    const QString item = QInputDialog::getItem(parent, caption, label, items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(item)) : -1;
 }
 
 void QtDialogs::error(QWidget* parent, const QString& text, const QString& detail) {

@@ -25,6 +25,12 @@ public:
     virtual bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) = 0;
     // Message with one OK button.
     virtual void warn(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A question with a button per option; the index of the one pressed (the
+    // last option when the box is closed otherwise).
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& options) = 0;
+    // One item of a list; -1 when cancelled.
+    virtual int choose_item(QWidget* parent, const QString& caption, const QString& label,
+                            const QStringList& items) = 0;
     // A failure: the message box of a stage that stopped, with what lay
     // behind it (a file and the reason; may be empty) in smaller print.
     virtual void error(QWidget* parent, const QString& text, const QString& detail) = 0;
@@ -43,6 +49,8 @@ public:
                       const QString& default_suffix, QString* chosen_filter = nullptr) override;
     bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) override;
     void warn(QWidget* parent, const QString& caption, const QString& text) override;
+    int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& options) override;
+    int choose_item(QWidget* parent, const QString& caption, const QString& label, const QStringList& items) override;
     void error(QWidget* parent, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };

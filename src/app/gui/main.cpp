@@ -48,6 +48,10 @@ public:
     QStringList open_files(QWidget*, const QString&, const QString&, bool) override { return {}; }
     QString save_file(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
     bool ask_yes_no(QWidget*, const QString&, const QString&) override { return false; }
+    int choose(QWidget*, const QString&, const QString&, const QStringList& options) override {
+        return static_cast<int>(options.size()) - 1;
+    }
+    int choose_item(QWidget*, const QString&, const QString&, const QStringList&) override { return -1; }
     void warn(QWidget*, const QString& caption, const QString& text) override { complain(caption + ": " + text); }
     void error(QWidget*, const QString& text, const QString& detail) override {
         complain(detail.isEmpty() ? text : text + " (" + detail + ")");

@@ -32,6 +32,7 @@
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/window_settings.h"
+#include "session/backups.h"
 #include "session/content_book.h"
 #include "ogl_version.h"
 #include "spreadsheet/engine.h"
@@ -177,6 +178,7 @@ void TForm1::build_controls() {
     chk_debug_mode->setVisible(false);
     btn_Publish = make_button("4. Вставить закладки в DjVu", "btn_Publish", complex_tab);
     btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
+    btn_restore = make_button("Восстановить content.xls...", "btn_restore", complex_tab);
     auto* complex_layout = new QGridLayout(complex_tab);
     complex_layout->setContentsMargins(4, 4, 4, 4);
     complex_layout->setHorizontalSpacing(4);
@@ -192,7 +194,8 @@ void TForm1::build_controls() {
     complex_layout->addWidget(chk_make_rubriks, 5, 1);
     complex_layout->addWidget(btn_Publish, 6, 0, 1, 2);
     complex_layout->addWidget(btn_open_book, 7, 0, 1, 2);
-    complex_layout->setRowStretch(8, 1);
+    complex_layout->addWidget(btn_restore, 8, 0, 1, 2);
+    complex_layout->setRowStretch(9, 1);
 
     PageControl1->addTab(simple_tab, qs("Проверка оглавления"));
     PageControl1->addTab(complex_tab, qs("Создание DJVU"));
@@ -266,6 +269,7 @@ void TForm1::build_controls() {
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
     connect(btn_simple_other, &QPushButton::clicked, this, [this] { btn_simple_otherClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
+    connect(btn_restore, &QPushButton::clicked, this, [this] { btn_RestoreClick(); });
     connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_open_browser, &QPushButton::clicked, this, [this] { btn_Open_BrowserClick(); });
     connect(html_preview, &HtmlPreview::sourceChanged, this,
@@ -314,6 +318,7 @@ void TForm1::name_the_book() {
     const std::string name = session_.content_book_name();
     btn_Collect_Data->setText(qs("1. Собрать файл " + name));
     btn_open_book->setText(qs("Открыть " + name + " в редакторе таблиц"));
+    btn_restore->setText(qs("Восстановить " + name + "..."));
 }
 
 void TForm1::report_start_up_error() {
@@ -377,13 +382,16 @@ void TForm1::session_to_widgets() {
     if (edt_volumes->currentIndex() < 0) edt_volumes->setEditText(QString());
 }
 
-void TForm1::run_stage(const std::function<void()>& work, bool needs_book) {
+void TForm1::run_stage(Stage stage, const std::function<void()>& work, bool needs_book) {
     if (busy_) return;
     busy_ = true;
     Panel2->setEnabled(false);
     widgets_to_session();
     QString failure, detail;
     try {
+        // The archive's lock first (held until the stage ends, let go before
+        // any message box).
+        const StageRun hold(session_, stage);
         // A contents workbook that could not be opened before (at start-up or
         // at an earlier stage) is tried again: the user may have put it in
         // place or repaired it meanwhile, and the failure names the reason.
@@ -431,23 +439,23 @@ void TForm1::call(const std::function<void(Session&)>& entry) {
 }
 
 void TForm1::btn_Collect_DataClick() {
-    run_stage([this] { call(stages_.btn_Collect_DataClick); }, true);
+    run_stage(Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); }, true);
 }
 
 void TForm1::Initiate_Data() {
-    run_stage([this] { call(stages_.Initiate_Data); }, true);
+    run_stage(Stage::Index, [this] { call(stages_.Initiate_Data); }, true);
 }
 
 void TForm1::Global_Content_Create() {
-    run_stage([this] { call(stages_.Global_Content_Create); }, true);
+    run_stage(Stage::Build, [this] { call(stages_.Global_Content_Create); }, true);
 }
 
 void TForm1::Local_Content_Create() {
-    run_stage([this] { call(stages_.Local_Content_Create); });
+    run_stage(Stage::Check, [this] { call(stages_.Local_Content_Create); });
 }
 
 void TForm1::btn_PublishClick() {
-    run_stage([this] { call(stages_.Publish_DjVu); }, true);
+    run_stage(Stage::Publish, [this] { call(stages_.Publish_DjVu); }, true);
 }
 
 // The check-mode flow (app/check_flow) with this window's stages; its
@@ -466,11 +474,11 @@ void TForm1::setup_check_flow() {
 }
 
 void TForm1::btn_simple_volumeClick() {
-    run_stage([this] { simple_volume_click(session_, check_flow_); });
+    run_stage(Stage::Check, [this] { simple_volume_click(session_, check_flow_); });
 }
 
 void TForm1::btn_simple_otherClick() {
-    run_stage([this] { choose_another_workbook(session_, check_flow_); });
+    run_stage(Stage::Check, [this] { choose_another_workbook(session_, check_flow_); });
 }
 
 void TForm1::Button1Click() { GroupBox1->Button1Click(); }
@@ -485,7 +493,7 @@ void TForm1::btn_Open_BookClick() {
     else if (!session_.simple_mode)
         book = session_.content_book_file();
     if (book.empty()) {
-        dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
+        show_failure(qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
         return;
     }
     if (!QFileInfo::exists(qpath(book))) {
@@ -493,6 +501,31 @@ void TForm1::btn_Open_BookClick() {
         return;
     }
     open_externally(QUrl::fromLocalFile(qpath(book)));
+}
+
+void TForm1::btn_RestoreClick() {
+    if (busy_ || session_.simple_mode) return;
+    const std::vector<Backup> all = list_backups(session_.app_folder);
+    if (all.empty()) {
+        dialogs_.warn(this, qs("Восстановление"), qs("Резервных копий ещё нет: они появляются, когда этап сохраняет " +
+                                                       session_.content_book_name() + "."));
+        return;
+    }
+    QStringList items;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto contents = backup_contents(session_, all[i]);
+        const auto stage = stage_of_id(all[i].stage);
+        std::string item = std::to_string(i + 1) + ". " + backup_time_text(all[i]) + ", перед этапом \"" +
+                           (stage ? stage_activity(*stage) : all[i].stage) + "\"";
+        item += contents ? ": номеров " + std::to_string(contents->issues) + ", строк " + std::to_string(contents->rows)
+                         : ": не читается";
+        items.append(qs(item));
+    }
+    const int chosen = dialogs_.choose_item(
+        this, qs("Восстановить " + session_.content_book_name()),
+        qs("Какую версию вернуть? Нынешний файл тоже сохранится как резервная копия."), items);
+    if (chosen < 0) return;
+    run_stage(Stage::Restore, [this, chosen] { Restore_Content_Book(session_, chosen + 1); });
 }
 
 void TForm1::btn_Open_BrowserClick() {
@@ -614,6 +647,13 @@ void TForm1::progress_set(Bar bar, int position) {
     QProgressBar* p = bar_of(bar);
     p->setValue(std::clamp(position, p->minimum(), p->maximum()));
     pump(false);
+}
+
+int TForm1::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+                   int) {
+    QStringList labels;
+    for (const std::string& option : options) labels.append(qs(option));
+    return dialogs_.choose(this, qs(caption), qs(text), labels);
 }
 
 bool TForm1::ask_yes_no(const std::string& caption, const std::string& question) {

@@ -17,6 +17,7 @@
 #include "app/check_flow.h"
 #include "app/gui/stage_entries.h"
 #include "session/session.h"
+#include "session/stage_run.h"
 #include "session/ui.h"
 
 class QCheckBox;
@@ -64,6 +65,9 @@ public:
     void btn_PublishClick();
     void Button1Click();
     void Button2Click();
+    // "Восстановить content.xls...": lists the kept versions and puts the
+    // chosen one back.
+    void btn_RestoreClick();
     // Opens the contents workbook in the user's own spreadsheet program.
     void btn_Open_BookClick();
     // Opens the page the preview shows in the user's browser.
@@ -92,6 +96,9 @@ public:
     void progress_step(Bar bar) override;
     void progress_set(Bar bar, int position) override;
     bool ask_yes_no(const std::string& caption, const std::string& question) override;
+    int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+               int unattended) override;
+    bool interactive() const override { return true; }
     void warn(const std::string& caption, const std::string& text) override;
     std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder,
                                                     bool multiple) override;
@@ -118,6 +125,7 @@ public:
     QCheckBox* chk_debug_mode;
     QPushButton* btn_Publish;
     QPushButton* btn_open_book;        // on complex_tab
+    QPushButton* btn_restore;          // on complex_tab
     QPushButton* btn_open_book_simple; // on simple_tab
     QPushButton* btn_open_browser;     // above html_preview
     QToolButton* btn_about;            // on the status bar
@@ -141,11 +149,14 @@ private:
     void Excel_Show();
     void setup_check_flow();
 
-    // Runs one stage: refuses while another runs, takes up corrections saved
-    // to the contents workbook, shows a failure in a message box, and brings
-    // the issue list and the check boxes in line with the session afterwards.
-    // With needs_book, a contents workbook not open yet is opened first.
-    void run_stage(const std::function<void()>& work, bool needs_book = false);
+    // Runs one stage: refuses while another runs, takes the archive's lock
+    // for a stage that writes into it (another program's stage on the folder
+    // stops it with a message), takes up corrections saved to the contents
+    // workbook, shows a failure in a message box and in the error log, and
+    // brings the issue list and the check boxes in line with the session
+    // afterwards. With needs_book, a contents workbook not open yet is opened
+    // first.
+    void run_stage(Stage stage, const std::function<void()>& work, bool needs_book = false);
     // A failure in a message box and in the error log, with its reason.
     void show_failure(const QString& text, const QString& detail);
     // The bars and the status after a stage that stopped.
