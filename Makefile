@@ -4,7 +4,8 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package clean
+.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package package-check \
+  install install-test-root clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -31,10 +32,32 @@ test-san: deps
 demo: build
 	sh scripts/demo.sh $(BUILD)
 
-# The Debian package: $(BUILD)/oglavlenie_<version>_<arch>.deb.
+# The Debian package: $(BUILD)/oglavlenie_<version>-<revision>_<arch>.deb.
 package: build
+	rm -f $(BUILD)/oglavlenie_*.deb
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/oglavlenie_*.deb
+
+# Debian's checks on that package: lintian (no errors, no warnings; an
+# override only with its reason, data/debian/lintian-overrides), the AppStream
+# metadata (appstreamcli validate) and the menu entry (desktop-file-validate).
+package-check: package
+	sh scripts/package-check.sh $(BUILD)/oglavlenie_*.deb
+
+# The programs, their manual pages, the menu entry, the metadata and the
+# documents under PREFIX (DESTDIR=... to stage them elsewhere).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The package installed with apt into a clean Debian 12 root that mmdebstrap
+# makes from Debian's archive (needs the network and root), where
+# oglavlenie-cli gives its version, `man oglavlenie-cli` shows its page, the
+# sample archive is collected and indexed and the window starts offscreen and
+# saves a picture of itself ($(TEST_ROOT).png). Not part of `make test`.
+TEST_ROOT ?= $(BUILD)/test-root
+install-test-root: package
+	sh scripts/install-test-root.sh $(BUILD)/oglavlenie_*.deb $(TEST_ROOT)
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS;
 # a crashing input is kept in fuzz/regressions/<target>/, which the normal

@@ -170,7 +170,7 @@ void write_sections(Ui& ui, const Tables& t, LabelTable& labels, LineList& out) 
     out.add("</tr></table>");
 }
 
-void write_entries(Ui& ui, const Tables& t, LineList& out) {
+void write_entries(Ui& ui, const Tables& t, layout::IssueFiles files, LineList& out) {
     const int count = static_cast<int>(t.summary.size()) - 1;
     ui.progress_setup(Ui::Bar::Local, 0, count);
     ui.set_status("Построение поавторского списка статей...");
@@ -188,7 +188,7 @@ void write_entries(Ui& ui, const Tables& t, LineList& out) {
             check_row(r, author_rows, "\"Авторы\"");
             const int c = t.authors[static_cast<std::size_t>(r)];
             check_row(c, content_rows, "\"Содержание\"");
-            out.add(archive::article_line(contents[static_cast<std::size_t>(c)]));
+            out.add(archive::article_line(contents[static_cast<std::size_t>(c)], files));
         }
         out.add("</ul>");
     }
@@ -212,7 +212,7 @@ LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb
     assign_columns(t.triplets, labels);
     write_navigation(ui, labels, head);
     write_sections(ui, t, labels, sections);
-    write_entries(ui, t, entries);
+    write_entries(ui, t, session.issue_files, entries);
     ui.set_status("Готово");
     return archive::join_parts({&head, &sections, &entries});
 }

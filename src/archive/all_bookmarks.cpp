@@ -5,12 +5,13 @@
 
 namespace ogl {
 
-LineList archive_bookmarks_lines() {
+LineList archive_bookmarks_lines(layout::IssueFiles files) {
+    const char* ext = layout::issue_file_extension(files);
     LineList out;
     out.add("<ul>");
-    out.add("<li><a href=\"all_content.djvu\">Сквозное оглавление</a></li>");
-    out.add("<li><a href=\"all_authors.djvu\">Авторский указатель</a></li>");
-    out.add("<li><a href=\"all_rubriks.djvu\">Рубрикатор</a></li>");
+    out.add(Format("<li><a href=\"all_content%s\">Сквозное оглавление</a></li>", {ext}));
+    out.add(Format("<li><a href=\"all_authors%s\">Авторский указатель</a></li>", {ext}));
+    out.add(Format("<li><a href=\"all_rubriks%s\">Рубрикатор</a></li>", {ext}));
     out.add("<li><a href=\"#\">Архив</a></li>");
     out.add("<ul>");
     for (int y = layout::kLastYear; y >= layout::kFirstYear; --y) {
@@ -25,16 +26,20 @@ LineList archive_bookmarks_lines() {
             } else if (y == 1992 && m == 6) {
                 continue;  // part of the double issue 5-6
             }
-            out.add(Format("<li><a href=\"%0:d/%1:s.djvu\">%0:d №%2:s</a></li>", {y, key, label}));
+            out.add(Format("<li><a href=\"%0:d/%1:s%3:s\">%0:d №%2:s</a></li>", {y, key, label, ext}));
         }
         out.add("</ul>");
     }
     out.add("</ul>");
-    out.add("<li><a href=\"search.exe\">Сквозной поиск</a></li>");
+    // The PDF edition is read in a browser: its search is the archive's search page.
+    out.add(files == layout::IssueFiles::Pdf ? "<li><a href=\"all_search.htm\">Сквозной поиск</a></li>"
+                                             : "<li><a href=\"search.exe\">Сквозной поиск</a></li>");
     out.add("</ul>");
     return out;
 }
 
-void All_Bookmarks_Create(Session& session) { archive_bookmarks_lines().save(session.file("all_bookmarks.htm")); }
+void All_Bookmarks_Create(Session& session) {
+    archive_bookmarks_lines(session.issue_files).save(session.file("all_bookmarks.htm"));
+}
 
 }  // namespace ogl

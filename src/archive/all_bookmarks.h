@@ -9,7 +9,7 @@
 namespace ogl {
 
 // The outline's lines; the same on every run, whatever the workbook holds.
-LineList archive_bookmarks_lines();
+LineList archive_bookmarks_lines(layout::IssueFiles files = layout::IssueFiles::Djvu);
 
 // Writes "all_bookmarks.htm" into the application folder.
 void All_Bookmarks_Create(Session& session);

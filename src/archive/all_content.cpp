@@ -52,6 +52,7 @@ LineList Write_Content_Head(Session& session) {
     }
     const bool debug = session.debug_mode;
     const std::string folder = archive::folder_text(session);
+    const layout::IssueFiles files = session.issue_files;
 
     LineList out;
     out.add("<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">");
@@ -83,9 +84,10 @@ LineList Write_Content_Head(Session& session) {
             } else if (present.has(y, n)) {
                 out.add(Format("<td class=\"toc\"><a href=\"#nomer_%s\">-=&gt;&lt;=-</a></td>", {key}));
             } else {
-                const std::string path = Format("%s%d/%s.djvu", {folder, y, key});
+                const std::string path = Format("%s%d/%s%s", {folder, y, key, layout::issue_file_extension(files)});
                 if (debug && file_exists(path))
-                    out.add(Format("<td class=\"toc\"><a href=\"%s\">djvu</a></td>", {path}));
+                    out.add(Format("<td class=\"toc\"><a href=\"%s\">%s</a></td>",
+                                   {path, layout::issue_file_extension(files) + 1}));
                 else
                     out.add("<td class=\"toc\">&nbsp;</td>");
             }

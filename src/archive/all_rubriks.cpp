@@ -38,7 +38,8 @@ struct Tables {
 
 class Page {
 public:
-    Page(Ui& ui, const Tables& t, const std::vector<rubriks_group_element>& groups) : ui_(ui), t_(t), groups_(groups) {}
+    Page(Ui& ui, const Tables& t, const std::vector<rubriks_group_element>& groups, layout::IssueFiles files)
+        : ui_(ui), t_(t), groups_(groups), files_(files) {}
 
     LineList head;
     LineList sections;
@@ -68,6 +69,7 @@ private:
     Ui& ui_;
     const Tables& t_;
     const std::vector<rubriks_group_element>& groups_;
+    layout::IssueFiles files_;
 };
 
 void Page::write_group_table() {
@@ -245,7 +247,7 @@ void Page::write_year_table(const rubriks_element& e) {
                 cell += m <= 9 ? "_0" : "_";
                 append_decimal(cell, m);
             }
-            cell += ".djvu#";
+            cell += layout::issue_page_link(files_);
             append_decimal(cell, p);
             cell += "\">-=&gt;&lt;=-</a></td>";
             out.add(std::move(cell));
@@ -275,7 +277,7 @@ void Page::write_entries() {
             out.add("<ul>");
             // The rubric's rows follow the contents, so the last one is the newest.
             for (long long r = static_cast<long long>(e.first_row) + e.row_count - 1; r >= e.first_row; --r)
-                out.add(archive::article_line(content_of_rubric_row(r)));
+                out.add(archive::article_line(content_of_rubric_row(r), files_));
             out.add("</ul>");
         }
     }
@@ -300,7 +302,7 @@ LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb
     const std::vector<rubriks_group_element>& groups = session.rubriks_groups;
     Tables t;
     load(session, shared, sheets, t);
-    Page page(ui, t, groups);
+    Page page(ui, t, groups, session.issue_files);
     page.write_group_table();
     page.write_by_group();
     page.write_by_letter();

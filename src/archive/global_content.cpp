@@ -4,6 +4,7 @@
 #include "archive/all_bookmarks.h"
 #include "archive/all_content.h"
 #include "archive/all_rubriks.h"
+#include "archive/all_search.h"
 #include "archive/bat_files.h"
 #include "common/lines.h"
 #include "index/reference_lists.h"
@@ -32,6 +33,11 @@ public:
     bool ask_yes_no(const std::string& caption, const std::string& question) override {
         return inner_.ask_yes_no(caption, question);
     }
+    int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
+               int unattended) override {
+        return inner_.choose(caption, text, options, unattended);
+    }
+    bool interactive() const override { return inner_.interactive(); }
     void warn(const std::string& caption, const std::string& text) override { inner_.warn(caption, text); }
     std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder, bool multiple) override {
         return inner_.choose_files(folder, multiple);
@@ -84,6 +90,8 @@ void run_steps(Session& session, TrackingUi& ui) {
     next();
     ui.set_status("Создание закладок для файлов all_?????.htm...");
     All_Bookmarks_Create(session);
+    ui.set_status("Создание страницы поиска по архиву...");
+    All_Search_Create(session, volumes);
     next();
 
     ui.set_status("Готово");

@@ -128,7 +128,7 @@ std::vector<TMyContent> load_contents(const wb::Block& block) {
     return rows;
 }
 
-std::string article_line(const TMyContent& row) {
+std::string article_line(const TMyContent& row, layout::IssueFiles files) {
     const bool twin = row.year == layout::kDoubleIssueYear && row.number == layout::kDoubleIssueNumber;
     // <li><a href="year/key.djvu#page">year №label — [rubric] (author) — title </a>
     std::string line;
@@ -138,7 +138,7 @@ std::string article_line(const TMyContent& row) {
     line += row.year;
     line += '/';
     append_issue_file_key(line, row.year, row.number);
-    line += ".djvu#";
+    line += layout::issue_page_link(files);
     line += row.page;
     line += "\">";
     line += row.year;

@@ -171,7 +171,7 @@ const std::vector<TMyContent>& contents_rows(Session& session, wb::Worksheet& co
 // One article of the author index or the rubricator: a link to its page in
 // the issue's DjVu file, the year and number, then the rubric, author and
 // title where present.
-std::string article_line(const TMyContent& row);
+std::string article_line(const TMyContent& row, layout::IssueFiles files = layout::IssueFiles::Djvu);
 
 // The application folder as a Windows-1251 text ending in a path separator.
 std::string folder_text(const Session& session);

@@ -19,12 +19,12 @@ namespace {
 constexpr const char* kStyleSheetLine =
     "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">";
 constexpr const char* kSectionHeading =
-    "<ul><h1 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always}\"><a href=\"%1:s/%2:s.djvu\" "
+    "<ul><h1 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always}\"><a href=\"%1:s/%2:s%3:s\" "
     "name=\"nomer_%2:s\">Тевралин №%0:s, %1:s</a></h1></ul>";
 constexpr const char* kCover =
-    "<a href=\"%0:s/%1:s.djvu\"><img src=\"face/%1:s.jpg\" align=right hspace=10 border=0></a>";
+    "<a href=\"%0:s/%1:s%2:s\"><img src=\"face/%1:s.jpg\" align=right hspace=10 border=0></a>";
 constexpr const char* kUnknownCover =
-    "<a href=\"%0:s/%1:s.djvu\"><img src=\"face/unknown.jpg\" align=right hspace=10 border=0></a>";
+    "<a href=\"%0:s/%1:s%2:s\"><img src=\"face/unknown.jpg\" align=right hspace=10 border=0></a>";
 
 // A relative file name made of program text, as the file system spells it
 // (UTF-8): "1995г_09.htm".
@@ -182,11 +182,13 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
     } else {
         const ContentElement first = rows.empty() ? ContentElement("", "", "", "", "", "", "")
                                                   : ContentElement(rows.front());
-        lines.add(Format(kSectionHeading, {first.number_label, first.year, first.file_key}));
+        lines.add(Format(kSectionHeading, {first.number_label, first.year, first.file_key,
+                                            layout::issue_file_extension(session.issue_files)}));
         std::error_code ec;
         const bool has_cover =
             std::filesystem::exists(session.file(disk_name(Format("face/%0:s.jpg", {first.file_key}))), ec);
-        lines.add(Format(has_cover ? kCover : kUnknownCover, {first.year, first.file_key}));
+        lines.add(Format(has_cover ? kCover : kUnknownCover,
+                         {first.year, first.file_key, layout::issue_file_extension(session.issue_files)}));
     }
 
     // An issue's rows share their year and number: the start of their links
@@ -211,7 +213,7 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
                 link_start += row.year;
                 link_start += '/';
                 append_issue_file_key(link_start, row.year, row.number);
-                link_start += ".djvu#";
+                link_start += layout::issue_page_link(session.issue_files);
                 link_row = &row;
             }
             line += link_start;

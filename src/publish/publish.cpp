@@ -12,6 +12,7 @@
 #include "issue/volume_page.h"
 #include "publish/links.h"
 #include "publish/outline.h"
+#include "publish/pdf.h"
 #include "publish/tools.h"
 #include "session/content_book.h"
 #include "workbook/layout.h"
@@ -24,6 +25,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPages[] = {"all_authors", "all_rubriks", "all_content"};
+
+// The first line of the copy of a page that is printed: no script, nothing
+// from outside the local files.
+constexpr const char* kPrintPolicy =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src file: data:; "
+    "style-src file: 'unsafe-inline'; font-src file: data:\">";
 
 struct Tool {
     const char* name;
@@ -132,11 +139,17 @@ public:
 
     void issues();
     void page(const std::string& name, const Outline* archive_outline);
+    // The PDF edition's steps.
+    void issues_pdf();
+    void page_pdf(const std::string& name, const Outline* archive_outline);
 
 private:
     // Puts `outline` into the DjVu file `djvu` in place; false with the
     // program's reason when djvused fails.
     bool set_outline(const fs::path& djvu, const Outline& outline, std::string& why);
+    // Prints DIR/<name>.htm into a PDF of the scratch folder; false (with the
+    // error logged) when it fails.
+    bool print(const std::string& name, fs::path& pdf);
     void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
 
     void local_bar(int maximum) {
@@ -161,6 +174,122 @@ bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::s
     const ToolResult r = run_tool({tools_.djvused.string(), djvu.string(), "-f", script.string(), "-s"});
     if (!r.ok()) why = reason(r);
     return r.ok();
+}
+
+bool Publisher::print(const std::string& name, fs::path& pdf) {
+    ui_.set_status(Format("Создание %s.pdf...", {name}));
+    ui_.process_events();
+    const fs::path htm = s_.file(name + ".htm");
+    pdf = scratch_.dir() / (name + ".pdf");
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    // Texts of the workbook reach the pages unescaped, so what is printed is a
+    // copy of the page beside it that forbids scripts and everything not in a
+    // local file, and the browser has no way out to the network: a title
+    // holding a <script> or a picture on a server can neither run nor call out.
+    const fs::path copy = s_.file("." + name + ".print.htm");
+    struct Remove {
+        fs::path file;
+        ~Remove() {
+            std::error_code ignored;
+            fs::remove(file, ignored);
+        }
+    } remove_copy{copy};
+    try {
+        write_file_atomic(copy, std::string(kPrintPolicy) + "\r\n" + read_file(htm));
+    } catch (const std::exception& e) {
+        page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, std::string(e.what())}));
+        return false;
+    }
+    std::vector<std::string> argv = {tools_.chromium.string(),
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--no-first-run",
+                                     "--no-default-browser-check",
+                                     "--disable-extensions",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--host-resolver-rules=MAP * ~NOTFOUND",
+                                     "--proxy-server=127.0.0.1:9",
+                                     "--no-pdf-header-footer",
+                                     "--user-data-dir=" + (scratch_.dir() / "profile").string(),
+                                     "--print-to-pdf=" + pdf.string()};
+    // Chromium refuses to run as root inside its sandbox.
+    if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
+    argv.push_back(file_url(fs::absolute(copy)));
+    const ToolResult r = run_tool(argv, std::chrono::seconds(300));
+    if (!r.ok() || !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
+        page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, reason(r)}));
+        return false;
+    }
+    return true;
+}
+
+void Publisher::issues_pdf() {
+    const auto& items = s_.issue_list.items();
+    local_bar(static_cast<int>(items.size()));
+    for (const std::string& key : items) {
+        ui_.progress_step(Ui::Bar::Local);
+        const std::string file_key = layout::file_key(key);
+        if (!layout::is_safe_key(file_key)) {
+            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
+            continue;
+        }
+        const std::string year = key.substr(0, 4);
+        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
+        ui_.set_status(Format("Вставка закладок в %s.pdf...", {file_key}));
+        ui_.process_events();
+
+        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".pdf");
+        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+        std::error_code ec;
+        if (!fs::is_regular_file(target, ec)) {
+            s_.Add_Error(year, number, "---", Format("Нет файла PDF номера: %s", {cp1251::path_text(target)}));
+            continue;
+        }
+        std::string html;
+        try {
+            html = read_file(bookmarks);
+        } catch (const FileReadError&) {
+            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
+            continue;
+        }
+        const Outline outline = parse_bookmarks(html);
+        try {
+            // A file that carries this outline already is left as it is.
+            const std::string bytes = pdf_with_outline(target, outline);
+            if (read_file(target) == bytes) continue;
+            write_file_atomic(target, bytes, Sync::Yes);
+        } catch (const PdfError& e) {
+            s_.Add_Error(year, number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
+        } catch (const FileWriteError& e) {
+            s_.Add_Error(year, number, "---", e.what());
+        }
+    }
+}
+
+void Publisher::page_pdf(const std::string& name, const Outline* archive_outline) {
+    local_bar(2);
+    const fs::path target = s_.file(name + ".pdf");
+    std::error_code ec;
+    if (!fs::is_regular_file(s_.file(name + ".htm"), ec)) {
+        page_error(Format("Нет файла %s.htm: файл %s.pdf не создан", {name, name}));
+        return;
+    }
+    fs::path printed;
+    if (!print(name, printed)) return;
+    ui_.progress_step(Ui::Bar::Local);
+    ui_.set_status(Format("Ссылки и закладки в %s.pdf...", {name}));
+    ui_.process_events();
+    try {
+        write_file_atomic(target, edition_page(printed, fs::absolute(s_.app_folder), archive_outline), Sync::Yes);
+    } catch (const PdfError& e) {
+        page_error(e.what());
+    } catch (const FileWriteError& e) {
+        page_error(e.what());
+    }
+    ui_.progress_step(Ui::Bar::Local);
 }
 
 void Publisher::issues() {
@@ -221,33 +350,15 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
     fs::path pdf = s_.file(name + ".pdf");
     std::error_code ec;
 
-    // 1. The PDF: the one beside the page, else printed from the page.
-    if (!fs::is_regular_file(pdf, ec)) {
+    // 1. The PDF: the one beside the page (not a page of the PDF edition,
+    // whose links lead to PDF files), else printed from the page.
+    if (!fs::is_regular_file(pdf, ec) || is_edition_page(pdf)) {
         const fs::path htm = s_.file(name + ".htm");
         if (!fs::is_regular_file(htm, ec)) {
             page_error(Format("Нет ни %s.pdf, ни %s.htm: файл %s.djvu не создан", {name, name, name}));
             return;
         }
-        ui_.set_status(Format("Создание %s.pdf...", {name}));
-        ui_.process_events();
-        pdf = scratch_.dir() / (name + ".pdf");
-        std::vector<std::string> argv = {tools_.chromium.string(),
-                                         "--headless",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--no-default-browser-check",
-                                         "--disable-extensions",
-                                         "--no-pdf-header-footer",
-                                         "--user-data-dir=" + (scratch_.dir() / "profile").string(),
-                                         "--print-to-pdf=" + pdf.string()};
-        // Chromium refuses to run as root inside its sandbox.
-        if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
-        argv.push_back(file_url(fs::absolute(htm)));
-        const ToolResult r = run_tool(argv, std::chrono::seconds(300));
-        if (!r.ok() || !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
-            page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, reason(r)}));
-            return;
-        }
+        if (!print(name, pdf)) return;
     }
     ui_.progress_step(Ui::Bar::Local);
 
@@ -340,7 +451,10 @@ void refuse_checking_bookmarks(Session& session) {
 void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {
     Ui& ui = *session.ui;
     if (options.issues) {
-        publisher.issues();
+        if (options.pdf)
+            publisher.issues_pdf();
+        else
+            publisher.issues();
         ui.progress_step(Ui::Bar::Global);
         ui.process_events();
     }
@@ -355,8 +469,16 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
                           Format("Нет файла %s: архивные страницы останутся без закладок",
                                  {cp1251::path_text(session.file("all_bookmarks.htm"))}));
     }
+    // The archive's search is its search page, where the build wrote one.
+    std::error_code ec;
+    if (have_outline && fs::is_regular_file(session.file("all_search.htm"), ec))
+        for (OutlineItem& item : archive_outline)
+            if (item.url == "search.exe") item.url = "all_search.htm";
     for (const char* name : kPages) {
-        publisher.page(name, have_outline ? &archive_outline : nullptr);
+        if (options.pdf)
+            publisher.page_pdf(name, have_outline ? &archive_outline : nullptr);
+        else
+            publisher.page(name, have_outline ? &archive_outline : nullptr);
         ui.progress_step(Ui::Bar::Global);
         ui.process_events();
     }
@@ -372,16 +494,23 @@ void Publish_DjVu(Session& session, const PublishOptions& options) {
         refuse_checking_bookmarks(session);
     }
     Tools tools;
-    if (options.issues || options.pages) tools.djvused = require(kDjvused);
-    if (options.pages) {
+    if (options.pdf) {
+        // The outlines need no outside program; the pages need the browser.
+        if (options.pages) tools.chromium = require(kChromium);
+    } else {
+        if (options.issues || options.pages) tools.djvused = require(kDjvused);
+    }
+    if (options.pages && !options.pdf) {
         tools.pdf2djvu = require(kPdf2djvu);
         // The browser only prints a page that has no PDF of its own.
         bool need_browser = false;
         std::error_code ec;
-        for (const char* name : kPages)
-            if (!fs::is_regular_file(session.file(std::string(name) + ".pdf"), ec) &&
+        for (const char* name : kPages) {
+            const fs::path own_pdf = session.file(std::string(name) + ".pdf");
+            if ((!fs::is_regular_file(own_pdf, ec) || is_edition_page(own_pdf)) &&
                 fs::is_regular_file(session.file(std::string(name) + ".htm"), ec))
                 need_browser = true;
+        }
         if (need_browser) tools.chromium = require(kChromium);
     }
 

@@ -21,8 +21,14 @@
 namespace ogl {
 
 struct PublishOptions {
-    bool issues = true;  // the outlines of the issues' DjVu files
-    bool pages = true;   // all_authors.djvu, all_rubriks.djvu, all_content.djvu
+    bool issues = true;  // the outlines of the issues' DjVu (or PDF) files
+    bool pages = true;   // all_authors.djvu, all_rubriks.djvu, all_content.djvu (or .pdf)
+    // The PDF edition: the outlines go into <year>/<file key>.pdf (with
+    // libqpdf, no outside program), and the pages are printed to
+    // all_authors.pdf, all_rubriks.pdf and all_content.pdf with relative
+    // links and the archive outline. A PDF whose outline is already its
+    // bookmarks file's is left untouched.
+    bool pdf = false;
 };
 
 // Runs the publishing. Stops before changing anything with a StageError

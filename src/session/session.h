@@ -14,6 +14,7 @@
 #include "session/error_log.h"
 #include "session/records.h"
 #include "session/ui.h"
+#include "workbook/layout.h"
 #include "workbook/workbook.h"
 
 namespace ogl {
@@ -80,6 +81,9 @@ struct Session {
     // `chk_debug_mode`).
     bool debug_mode = false;
     BuildSwitches switches;
+    // The edition the archive pages link: the issues' DjVu files, or their
+    // PDF files ("build --links pdf").
+    layout::IssueFiles issue_files = layout::IssueFiles::Djvu;
 
     std::vector<std::string> composite_rubriks;
     std::vector<rubriks_group_element> rubriks_groups;

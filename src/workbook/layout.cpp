@@ -25,6 +25,10 @@ std::string number_label(std::string_view year, std::string_view number) {
     return std::string(number);
 }
 
+const char* issue_file_extension(IssueFiles files) { return files == IssueFiles::Pdf ? ".pdf" : ".djvu"; }
+
+const char* issue_page_link(IssueFiles files) { return files == IssueFiles::Pdf ? ".pdf#page=" : ".djvu#"; }
+
 std::string issue_range_name(std::string_view issue_key) { return "vol_" + std::string(issue_key); }
 
 std::string issue_range_reference(int first_row, int last_row) {

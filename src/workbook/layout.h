@@ -60,6 +60,14 @@ std::string issue_range_name(std::string_view issue_key);
 // The R1C1 reference of an issue's rows: "=Содержание!R2C1:R41C7".
 std::string issue_range_reference(int first_row, int last_row);
 
+// Which files the archive pages link for an issue: the DjVu edition
+// ("1995/1995_05.djvu#18") or the PDF edition ("1995/1995_05.pdf#page=18").
+enum class IssueFiles { Djvu, Pdf };
+// ".djvu" or ".pdf".
+const char* issue_file_extension(IssueFiles files);
+// What comes between the file key and the page in a link: ".djvu#" or ".pdf#page=".
+const char* issue_page_link(IssueFiles files);
+
 // Whether a file key may be used as a file name and inside a batch script:
 // only ASCII letters and digits, "_", "-", "." and the Cyrillic letters of the
 // code page (А..я, Ё, ё), and not empty, "." or "..".

@@ -4,6 +4,7 @@
 
 #include "archive/all_authors.h"
 #include "archive/all_bookmarks.h"
+#include "archive/all_search.h"
 #include "archive/all_content.h"
 #include "archive/all_rubriks.h"
 #include "archive/bat_files.h"
@@ -102,6 +103,8 @@ TEST(SharedVolumes, BuildWritesReportsAndShowsWhatTheStepsDoAlone) {
         All_Rubriks_Create(s);
         ui.set_status("Создание закладок для файлов all_?????.htm...");
         All_Bookmarks_Create(s);
+        ui.set_status("Создание страницы поиска по архиву...");
+        All_Search_Create(s);
         ui.set_status("Готово");
 
         // Both issues report in each of the two steps that arrange them.
@@ -110,7 +113,7 @@ TEST(SharedVolumes, BuildWritesReportsAndShowsWhatTheStepsDoAlone) {
         // Every file but the script that names the folder, which differs.
         auto files = shared.files();
         auto expected = alone.files();
-        EXPECT_EQ(files.size(), 10u);
+        EXPECT_EQ(files.size(), 12u);
         files.erase("!process_one.bat");
         expected.erase("!process_one.bat");
         EXPECT_EQ(files, expected);

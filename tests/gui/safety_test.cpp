@@ -173,3 +173,33 @@ TEST(WindowSafety, RestoreListsTheKeptVersionsAndPutsOneBack) {
 
 }  // namespace
 }  // namespace ogl
+
+namespace ogl::gui {
+namespace {
+
+// The edition chosen beside "4." holds for the folder: the pages of "3." link
+// it, and a window opened later on the folder starts with it.
+TEST(WindowEdition, TheChosenEditionIsRememberedForTheFolderAndLinkedByTheBuild) {
+    const fs::path folder = sample_archive("edition");
+    {
+        ScriptedDialogs dialogs;
+        TForm1 w(folder, dialogs, program_stages());
+        EXPECT_EQ(w.cmb_edition->currentIndex(), 0);
+        collect_all(w, dialogs);
+        click(w.btn_Initiate_Data);
+        w.cmb_edition->setCurrentIndex(1);
+        EXPECT_EQ(w.btn_Publish->text(), qs("4. Вставить закладки в PDF"));
+        click(w.btn_Create_Global_Content);
+        ASSERT_TRUE(dialogs.errors().empty()) << qPrintable(dialogs.errors()[0]);
+    }
+    const std::string page = read_bytes(folder / "all_content.htm");
+    EXPECT_NE(page.find(".pdf#page="), std::string::npos);
+    EXPECT_EQ(page.find(".djvu"), std::string::npos);
+    ScriptedDialogs dialogs;
+    TForm1 again(folder, dialogs, program_stages());
+    EXPECT_EQ(again.cmb_edition->currentIndex(), 1);
+    EXPECT_EQ(again.session().issue_files, layout::IssueFiles::Pdf);
+}
+
+}  // namespace
+}  // namespace ogl::gui

@@ -254,7 +254,8 @@ TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) 
         EXPECT_EQ(y1992.title, cp1251::to_utf8("1992 год"));
         ASSERT_EQ(y1992.children.size(), 11u);
         EXPECT_EQ(y1992.children[4], E("1992 №05-06", "1992/1992_05_06.djvu"));
-        EXPECT_EQ(o[4], E("Сквозной поиск", "search.exe"));
+        // The build wrote the search page: the outline's search leads there.
+        EXPECT_EQ(o[4], E("Сквозной поиск", "all_search.htm"));
 
         const auto ant = publish::run_tool({t.djvused.string(), a.file(name).string(), "-e", "output-ant"});
         ASSERT_TRUE(ant.ok());

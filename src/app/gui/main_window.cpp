@@ -34,6 +34,7 @@
 #include "app/gui/window_settings.h"
 #include "session/backups.h"
 #include "session/content_book.h"
+#include "session/folder_settings.h"
 #include "ogl_version.h"
 #include "spreadsheet/engine.h"
 #include "workbook/workbook.h"
@@ -177,6 +178,12 @@ void TForm1::build_controls() {
     chk_debug_mode = make_check("Режим проверки (полные названия)", "chk_debug_mode", false, complex_tab);
     chk_debug_mode->setVisible(false);
     btn_Publish = make_button("4. Вставить закладки в DjVu", "btn_Publish", complex_tab);
+    // The edition: the files the pages link (3.) and publishing makes (4.).
+    cmb_edition = new QComboBox(complex_tab);
+    cmb_edition->setObjectName("cmb_edition");
+    cmb_edition->addItems({qs("DjVu"), qs("PDF")});
+    cmb_edition->setToolTip(qs("Издание архива: на какие файлы номеров ссылаются страницы (3.) и куда "
+                               "вставляются закладки (4.); запоминается для папки"));
     btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
     btn_restore = make_button("Восстановить content.xls...", "btn_restore", complex_tab);
     auto* complex_layout = new QGridLayout(complex_tab);
@@ -192,7 +199,8 @@ void TForm1::build_controls() {
     complex_layout->addWidget(chk_make_content, 4, 1);
     complex_layout->addWidget(chk_make_authors, 5, 0);
     complex_layout->addWidget(chk_make_rubriks, 5, 1);
-    complex_layout->addWidget(btn_Publish, 6, 0, 1, 2);
+    complex_layout->addWidget(btn_Publish, 6, 0);
+    complex_layout->addWidget(cmb_edition, 6, 1);
     complex_layout->addWidget(btn_open_book, 7, 0, 1, 2);
     complex_layout->addWidget(btn_restore, 8, 0, 1, 2);
     complex_layout->setRowStretch(9, 1);
@@ -266,6 +274,15 @@ void TForm1::build_controls() {
     connect(btn_Initiate_Data, &QPushButton::clicked, this, [this] { Initiate_Data(); });
     connect(btn_Create_Global_Content, &QPushButton::clicked, this, [this] { Global_Content_Create(); });
     connect(btn_Publish, &QPushButton::clicked, this, [this] { btn_PublishClick(); });
+    connect(cmb_edition, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const auto files = index == 1 ? layout::IssueFiles::Pdf : layout::IssueFiles::Djvu;
+        btn_Publish->setText(qs(files == layout::IssueFiles::Pdf ? "4. Вставить закладки в PDF"
+                                                                 : "4. Вставить закладки в DjVu"));
+        if (files != session_.issue_files) {
+            session_.issue_files = files;
+            if (!session_.app_folder.empty()) remember_edition(session_.app_folder, files);
+        }
+    });
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
     connect(btn_simple_other, &QPushButton::clicked, this, [this] { btn_simple_otherClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
@@ -307,6 +324,8 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
     std::error_code ec;
     const std::filesystem::path page = session_.file("all_content.htm");
     if (std::filesystem::is_regular_file(page, ec)) html_preview->show_file(page);
+    session_.issue_files = remembered_edition(session_.app_folder);
+    cmb_edition->setCurrentIndex(session_.issue_files == layout::IssueFiles::Pdf ? 1 : 0);
     if (!session_.content_book_note.empty()) StatusBar1->setText(qs(session_.content_book_note));
     session_to_widgets();
 }

@@ -124,6 +124,7 @@ public:
     QCheckBox* chk_make_content;
     QCheckBox* chk_debug_mode;
     QPushButton* btn_Publish;
+    QComboBox* cmb_edition;            // "DjVu" / "PDF", beside btn_Publish
     QPushButton* btn_open_book;        // on complex_tab
     QPushButton* btn_restore;          // on complex_tab
     QPushButton* btn_open_book_simple; // on simple_tab

@@ -19,7 +19,11 @@ StageEntries program_stages() {
     e.Initiate_Data = ogl::Initiate_Data;
     e.Global_Content_Create = ogl::Global_Content_Create;
     e.Local_Content_Create = ogl::Local_Content_Create;
-    e.Publish_DjVu = [](Session& s) { ogl::Publish_DjVu(s); };
+    e.Publish_DjVu = [](Session& s) {
+        PublishOptions options;
+        options.pdf = s.issue_files == layout::IssueFiles::Pdf;
+        ogl::Publish_DjVu(s, options);
+    };
     return e;
 }
 
