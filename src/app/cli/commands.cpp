@@ -109,6 +109,28 @@ public:
     std::string make_subcommand(const CLI::App* sub) const override {
         return line(sub->get_display_name(true), sub->get_description());
     }
+    // The value's kind as the user reads it: a value checked against a list
+    // shows the list ("{djvu,pdf}"), any other the Russian word for its type
+    // ("TEXT:DIR" is "ПАПКА").
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty() || opt->get_type_size() == 0)
+            return CLI::Formatter::make_option_opts(opt);
+        std::string out;
+        const std::string type = opt->get_type_name();
+        if (!type.empty()) {
+            const std::size_t colon = type.find(':');
+            const std::string base = type.substr(0, colon);
+            const std::string check = colon == std::string::npos ? std::string() : type.substr(colon + 1);
+            out += " " + (check.empty() ? get_label(base) : check.front() == '{' ? check : get_label(check));
+        }
+        if (!opt->get_default_str().empty()) out += "=" + opt->get_default_str();
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size)
+            out += " ...";
+        else if (opt->get_expected_min() > 1)
+            out += " x " + std::to_string(opt->get_expected());
+        if (opt->get_required()) out += " " + get_label("REQUIRED");
+        return out;
+    }
 
 private:
     std::string line(const std::string& name, const std::string& description) const {
