@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <system_error>
 
 #include "common/cp1251.h"
@@ -11,6 +12,7 @@
 #include "common/os_error.h"
 #include "issue/volume_page.h"
 #include "publish/links.h"
+#include "publish/fingerprints.h"
 #include "publish/outline.h"
 #include "publish/pdf.h"
 #include "publish/tools.h"
@@ -135,12 +137,27 @@ private:
 class Publisher {
 public:
     Publisher(Session& session, const Tools& tools, const Scratch& scratch)
-        : s_(session), ui_(*session.ui), tools_(tools), scratch_(scratch) {}
+        : s_(session), ui_(*session.ui), tools_(tools), scratch_(scratch), prints_(session.app_folder) {}
+
+    // What was made is remembered for the next publish.
+    void save_fingerprints() const { prints_.save(); }
 
     void issues();
     void page(const std::string& name, const Outline* archive_outline);
     // The PDF edition's steps.
     void issues_pdf();
+
+    // An issue whose file and bookmarks file are there.
+    struct IssueFile {
+        std::string year, number, file_key;
+        fs::path target;
+        Outline outline;
+        std::uint64_t inputs = 0;  // its fingerprint
+    };
+    // For every issue of the list: checks its key, its <year>/<file key><ext>
+    // and its bookmarks file (what is missing is one error-log entry), and
+    // calls `put` for those whose file does not carry the outline yet.
+    void each_issue(const char* ext, const char* format_name, const std::function<void(const IssueFile&)>& put);
     void page_pdf(const std::string& name, const Outline* archive_outline);
 
 private:
@@ -151,6 +168,10 @@ private:
     // error logged) when it fails.
     bool print(const std::string& name, fs::path& pdf);
     void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
+    // The fingerprint of what a page's output is made from: the page (or the
+    // PDF beside it), its style sheet and pictures, the archive outline and
+    // how it is made.
+    std::uint64_t page_inputs(const std::string& name, const char* how, const Outline* archive_outline) const;
 
     void local_bar(int maximum) {
         local_max_ = maximum;
@@ -161,6 +182,7 @@ private:
     Ui& ui_;
     const Tools& tools_;
     const Scratch& scratch_;
+    Fingerprints prints_;
 
 public:
     int local_max_ = 0;
@@ -226,47 +248,93 @@ bool Publisher::print(const std::string& name, fs::path& pdf) {
     return true;
 }
 
-void Publisher::issues_pdf() {
+std::uint64_t Publisher::page_inputs(const std::string& name, const char* how, const Outline* archive_outline) const {
+    auto bytes_of = [](const fs::path& file) {
+        try {
+            return read_file(file);
+        } catch (const FileReadError&) {
+            return std::string("(none)");
+        }
+    };
+    std::uint64_t h = fingerprint(how);
+    h = fingerprint(archive_outline ? outline_script(*archive_outline) : std::string("(no outline)"), h);
+    std::error_code ec;
+    const fs::path own_pdf = s_.file(name + ".pdf");
+    const bool from_own_pdf = std::string_view(how).rfind("djvu", 0) == 0 && fs::is_regular_file(own_pdf, ec) &&
+                              !is_edition_page(own_pdf);
+    const std::string page = bytes_of(from_own_pdf ? own_pdf : s_.file(name + ".htm"));
+    h = fingerprint(page, h);
+    h = fingerprint(bytes_of(s_.file("all_content.css")), h);
+    // The pictures the page shows.
+    for (std::size_t at = 0; (at = page.find("src=\"", at)) != std::string::npos;) {
+        at += 5;
+        const std::size_t end = page.find('"', at);
+        if (end == std::string::npos) break;
+        const std::string src = page.substr(at, end - at);
+        if (src.find("..") == std::string::npos && src.find(':') == std::string::npos)
+            h = fingerprint(bytes_of(s_.file(disk_name(src))), fingerprint(src, h));
+        at = end;
+    }
+    return h;
+}
+
+void Publisher::each_issue(const char* ext, const char* format_name,
+                           const std::function<void(const IssueFile&)>& put) {
     const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
     for (const std::string& key : items) {
         ui_.progress_step(Ui::Bar::Local);
-        const std::string file_key = layout::file_key(key);
-        if (!layout::is_safe_key(file_key)) {
-            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
+        IssueFile issue;
+        issue.file_key = layout::file_key(key);
+        // The key comes from the workbook: one that could leave the folder is
+        // never used as a file name.
+        if (!layout::is_safe_key(issue.file_key)) {
+            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(issue.file_key));
             continue;
         }
-        const std::string year = key.substr(0, 4);
-        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
-        ui_.set_status(Format("Вставка закладок в %s.pdf...", {file_key}));
+        issue.year = key.substr(0, 4);
+        issue.number = key.size() > 5 ? key.substr(5) : std::string();
+        ui_.set_status(Format("Вставка закладок в %s%s...", {issue.file_key, ext}));
         ui_.process_events();
 
-        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".pdf");
-        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+        issue.target = s_.file(disk_name(issue.year)) / disk_name(issue.file_key + ext);
+        const fs::path bookmarks = s_.file("bookmarks") / disk_name(issue.file_key + ".htm");
         std::error_code ec;
-        if (!fs::is_regular_file(target, ec)) {
-            s_.Add_Error(year, number, "---", Format("Нет файла PDF номера: %s", {cp1251::path_text(target)}));
+        if (!fs::is_regular_file(issue.target, ec)) {
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Нет файла %s номера: %s", {format_name, cp1251::path_text(issue.target)}));
             continue;
         }
         std::string html;
         try {
             html = read_file(bookmarks);
         } catch (const FileReadError&) {
-            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
             continue;
         }
-        const Outline outline = parse_bookmarks(html);
+        issue.outline = parse_bookmarks(html);
+        // A file that got this outline last time and was not replaced since
+        // carries it still.
+        issue.inputs = fingerprint(outline_script(issue.outline), fingerprint(ext));
+        if (prints_.current(issue.target, issue.inputs)) continue;
+        put(issue);
+    }
+}
+
+void Publisher::issues_pdf() {
+    each_issue(".pdf", "PDF", [this](const IssueFile& issue) {
         try {
             // A file that carries this outline already is left as it is.
-            const std::string bytes = pdf_with_outline(target, outline);
-            if (read_file(target) == bytes) continue;
-            write_file_atomic(target, bytes, Sync::Yes);
+            const std::string bytes = pdf_with_outline(issue.target, issue.outline);
+            if (read_file(issue.target) != bytes) write_file_atomic(issue.target, bytes, Sync::Yes);
+            prints_.record(issue.target, issue.inputs);
         } catch (const PdfError& e) {
-            s_.Add_Error(year, number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
+            s_.Add_Error(issue.year, issue.number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
         } catch (const FileWriteError& e) {
-            s_.Add_Error(year, number, "---", e.what());
+            s_.Add_Error(issue.year, issue.number, "---", e.what());
         }
-    }
+    });
 }
 
 void Publisher::page_pdf(const std::string& name, const Outline* archive_outline) {
@@ -277,6 +345,12 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
         page_error(Format("Нет файла %s.htm: файл %s.pdf не создан", {name, name}));
         return;
     }
+    const std::uint64_t inputs = page_inputs(name, "pdf page 1", archive_outline);
+    if (prints_.current(target, inputs)) {
+        ui_.progress_step(Ui::Bar::Local);
+        ui_.progress_step(Ui::Bar::Local);
+        return;
+    }
     fs::path printed;
     if (!print(name, printed)) return;
     ui_.progress_step(Ui::Bar::Local);
@@ -284,6 +358,7 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
     ui_.process_events();
     try {
         write_file_atomic(target, edition_page(printed, fs::absolute(s_.app_folder), archive_outline), Sync::Yes);
+        prints_.record(target, inputs);
     } catch (const PdfError& e) {
         page_error(e.what());
     } catch (const FileWriteError& e) {
@@ -293,55 +368,27 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
 }
 
 void Publisher::issues() {
-    const auto& items = s_.issue_list.items();
-    local_bar(static_cast<int>(items.size()));
-    for (const std::string& key : items) {
-        ui_.progress_step(Ui::Bar::Local);
-        const std::string file_key = layout::file_key(key);
-        // The key comes from the workbook: one that could leave the folder is
-        // never used as a file name.
-        if (!layout::is_safe_key(file_key)) {
-            s_.Add_Error("----", "--", "---", layout::unsafe_key_message(file_key));
-            continue;
-        }
-        const std::string year = key.substr(0, 4);
-        const std::string number = key.size() > 5 ? key.substr(5) : std::string();
-        ui_.set_status(Format("Вставка закладок в %s.djvu...", {file_key}));
-        ui_.process_events();
-
-        const fs::path target = s_.file(disk_name(year)) / disk_name(file_key + ".djvu");
-        const fs::path bookmarks = s_.file("bookmarks") / disk_name(file_key + ".htm");
+    each_issue(".djvu", "DjVu", [this](const IssueFile& issue) {
         std::error_code ec;
-        if (!fs::is_regular_file(target, ec)) {
-            s_.Add_Error(year, number, "---", Format("Нет файла DjVu номера: %s", {cp1251::path_text(target)}));
-            continue;
-        }
-        std::string html;
-        try {
-            html = read_file(bookmarks);
-        } catch (const FileReadError&) {
-            s_.Add_Error(year, number, "---", Format("Нет файла закладок номера: %s", {cp1251::path_text(bookmarks)}));
-            continue;
-        }
-        const Outline outline = parse_bookmarks(html);
-
-        TempBeside temp(target);
-        if (!temp.valid() || !fs::copy_file(target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
-            s_.Add_Error(year, number, "---",
-                         Format("Не могу создать временную копию файла %s", {cp1251::path_text(target)}));
-            continue;
+        TempBeside temp(issue.target);
+        if (!temp.valid() || !fs::copy_file(issue.target, temp.path(), fs::copy_options::overwrite_existing, ec)) {
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Не могу создать временную копию файла %s", {cp1251::path_text(issue.target)}));
+            return;
         }
         std::string why;
-        if (!set_outline(temp.path(), outline, why)) {
-            s_.Add_Error(year, number, "---",
+        if (!set_outline(temp.path(), issue.outline, why)) {
+            s_.Add_Error(issue.year, issue.number, "---",
                          Format("Файл DjVu повреждён или не читается, закладки не вставлены: %s (%s)",
-                                {cp1251::path_text(target), why}));
-            continue;
+                                {cp1251::path_text(issue.target), why}));
+            return;
         }
         if (!temp.commit(ec))
-            s_.Add_Error(year, number, "---",
-                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
-    }
+            s_.Add_Error(issue.year, issue.number, "---",
+                         Format("Не могу заменить файл %s: %s", {cp1251::path_text(issue.target), os_error_text(ec)}));
+        else
+            prints_.record(issue.target, issue.inputs);
+    });
 }
 
 void Publisher::page(const std::string& name, const Outline* archive_outline) {
@@ -349,6 +396,11 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
     const fs::path target = s_.file(name + ".djvu");
     fs::path pdf = s_.file(name + ".pdf");
     std::error_code ec;
+    const std::uint64_t inputs = page_inputs(name, "djvu page 1 --dpi=300", archive_outline);
+    if (prints_.current(target, inputs)) {
+        for (int i = 0; i < 4; ++i) ui_.progress_step(Ui::Bar::Local);
+        return;
+    }
 
     // 1. The PDF: the one beside the page (not a page of the PDF edition,
     // whose links lead to PDF files), else printed from the page.
@@ -421,6 +473,8 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
 
     if (!temp.commit(ec))
         page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
+    else
+        prints_.record(target, inputs);
 }
 
 // Bookmarks files written in the checking format (by check mode in this
@@ -520,6 +574,7 @@ void Publish_DjVu(Session& session, const PublishOptions& options) {
     Publisher publisher(session, tools, scratch);
     try {
         run_steps(session, options, publisher);
+        publisher.save_fingerprints();
     } catch (const FileWriteError& e) {
         // Only the scratch files are written directly: failing there stops the work.
         throw StageError(e.what());

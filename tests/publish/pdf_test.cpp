@@ -172,7 +172,7 @@ TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
     EXPECT_TRUE(targets.count("2003/2003_04.pdf#page=3")) << ::testing::PrintToString(targets);
     // Nothing of the printing is left in the folder.
     for (const auto& e : fs::directory_iterator(a.dir.path()))
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        if (e.path().filename() != ".oglavlenie") EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 // A title that holds markup reaches the pages as it is, but printing them

@@ -129,13 +129,23 @@ TEST(PublishIssues, OutlinesOfTheIssuesFiles) {
         }
     }
     EXPECT_EQ(log.size(), 4u);
-    // Nothing but the issues' files changed, no temporary file left.
-    EXPECT_EQ(first.size(), before.size());
+    // Nothing but the issues' files changed, no temporary file left; the
+    // list of what was made is kept for the next publish.
+    EXPECT_EQ(first.size(), before.size() + 1);
+    EXPECT_EQ(first.count(".oglavlenie/publish.txt"), 1u);
 
-    // A second run gives the same files.
+    // A second run gives the same files, and touches none of them.
     a.session.errors.clear();
     Publish_DjVu(a.session, PublishOptions{true, false});
     EXPECT_EQ(snapshot(a.dir.path()), first);
+    // A file replaced since (a new scan) gets its outline again.
+    for (const Case& c : cases)
+        if (*c.djvu && c.pages > 0 && !c.bookmarks.empty()) {
+            test::make_djvu(t, a.file(c.djvu), c.pages);
+            Publish_DjVu(a.session, PublishOptions{true, false});
+            EXPECT_EQ(test::read_outline(t, a.file(c.djvu)), c.expected);
+            break;
+        }
 }
 
 TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
@@ -270,10 +280,21 @@ TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) 
     const auto first = snapshot(a.dir.path());
     for (const auto& [name, bytes] : first) {
         EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
-        EXPECT_NE(name[0], '.') << name;
+        if (name != ".oglavlenie/publish.txt") EXPECT_NE(name[0], '.') << name;
     }
     Publish_DjVu(a.session, PublishOptions{false, true});
     EXPECT_EQ(snapshot(a.dir.path()) == first, true) << "a second run changed a file";
+
+    // A second publish makes again only what changed: the page whose HTML
+    // changed, not the others.
+    const auto time_of = [&](const char* name) { return fs::last_write_time(a.file(name)); };
+    const auto content_time = time_of("all_content.djvu");
+    const auto rubriks_time = time_of("all_rubriks.djvu");
+    write_file(a.file("all_rubriks.htm"), read_all(a.file("all_rubriks.htm")) + "<p>Дополнение</p>\r\n");
+    Publish_DjVu(a.session, PublishOptions{false, true});
+    EXPECT_TRUE(a.session.errors.lines().empty());
+    EXPECT_EQ(time_of("all_content.djvu"), content_time);
+    EXPECT_NE(time_of("all_rubriks.djvu"), rubriks_time);
 }
 
 }  // namespace
