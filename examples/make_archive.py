@@ -12,10 +12,18 @@ drawn with Pillow (python3-pil) in the DejaVu fonts (fonts-dejavu-core). The
 output is committed; run this only to change the sample. Deterministic: the
 same script gives the same cell values and pictures.
 
-    /usr/bin/python3 examples/make_archive.py [--faces-only] [OUT_DIR]
+    /usr/bin/python3 examples/make_archive.py [--faces-only | --check-only] [OUT_DIR]
     /usr/bin/python3 examples/make_archive.py --contents-xlsx FILE
 
+The sample's check/ folder is an application folder in check mode (it holds
+"!simple_mode.txt") with check_1995.xls: a workbook of the contents layout
+holding two issues being prepared, 1995_07 and 1995_08, with the sheets check
+mode reads ("Содержание", "Группы рубрик", "Сборные рубрики") and a few link
+marks gone wrong, for the editors' check. Checking there leaves the archive's
+own bookmarks/ alone.
+
 --faces-only redraws face/ alone and leaves the workbooks as they are.
+--check-only writes check/ alone.
 --contents-xlsx writes the prepared contents workbook alone, as .xlsx (the
 tests' tests/data/xlsx/archive_content.xlsx: a folder keeping content.xlsx).
 """
@@ -176,6 +184,39 @@ def contents_book_sheets():
     ]
 
 
+def check_book_sheets():
+    """The workbook of check/: two issues of 1995 as an editor has them before
+    collecting, the reference sheets check mode reads, and link marks gone
+    wrong: a continuation without its main article, a main article in a
+    composite rubric."""
+    rng = random.Random(1995)
+    rows = []
+    for number in (7, 8):
+        issue = issue_rows(rng, 1995, number)
+        rows += issue
+    rows[9][4] = "д2"                                              # no "а2" in the issue
+    rows[30][0], rows[30][4] = "Маленькие хитрости", "а3"         # a main article without continuation
+    book = dict(contents_book_sheets())
+    return [("Содержание", [HEADER] + rows),
+            ("Сборные рубрики", book["Сборные рубрики"]),
+            ("Группы рубрик", book["Группы рубрик"])]
+
+
+def write_check_folder(out):
+    """check/: "!simple_mode.txt" and check_1995.xls."""
+    folder = os.path.join(out, "check")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "!simple_mode.txt"), "wb") as f:
+        f.write("Папка в режиме проверки: кнопка \"Открыть файл\" проверяет одну книгу.\r\n".encode("cp1251"))
+    tmp = tempfile.mkdtemp()
+    try:
+        write_book(os.path.join(tmp, "check_1995.xlsx"), check_book_sheets())
+        subprocess.run(["soffice", "--headless", "--norestore", "--convert-to", "xls", "--outdir", folder,
+                        os.path.join(tmp, "check_1995.xlsx")], check=True, stdout=subprocess.DEVNULL)
+    finally:
+        shutil.rmtree(tmp)
+
+
 # Cover colours, one per issue number, as the magazine's printers changed them.
 COVER_COLOURS = ["#8e2c2c", "#2c5d8e", "#3d7a3d", "#8e6a2c", "#5d2c8e", "#2c7f7f",
                  "#a04b1e", "#38506b", "#6b3850", "#4f6b38", "#6b5a38", "#2c3e8e"]
@@ -262,8 +303,13 @@ def main():
         print("contents workbook written to", args[1])
         return
     faces_only = "--faces-only" in args
-    args = [a for a in args if a != "--faces-only"]
+    check_only = "--check-only" in args
+    args = [a for a in args if a not in ("--faces-only", "--check-only")]
     out = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "archive")
+    if check_only:
+        write_check_folder(out)
+        print("check folder written to", os.path.join(out, "check"))
+        return
     write_faces(out)
     if faces_only:
         print("pictures written to", os.path.join(out, "face"))
@@ -286,6 +332,7 @@ def main():
                        [os.path.join(tmp, n + ".xlsx") for n in issues], check=True, stdout=subprocess.DEVNULL)
     finally:
         shutil.rmtree(tmp)
+    write_check_folder(out)
     print("sample archive written to", out)
 
 

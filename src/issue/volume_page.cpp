@@ -234,6 +234,25 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
     for (auto& line : lines.lines()) out.add(std::move(line));
 }
 
+bool is_checking_format(std::string_view html) {
+    std::size_t start = 0;
+    while (start < html.size()) {
+        std::size_t end = html.find('\n', start);
+        if (end == std::string_view::npos) end = html.size();
+        std::string_view line = html.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        if (line.rfind("<li><a href=\"", 0) != 0) continue;
+        if (line.find("<font color=red> - сборная рубрика</font></a></li>") != std::string_view::npos) return true;
+        const std::size_t page = line.rfind("(стр. ");
+        if (page != std::string_view::npos && line.ends_with(")</a></li>")) return true;
+        if (page != std::string_view::npos && line.ends_with("</font>\")</a></li>") &&
+            line.find(", связь \"<font color=red>", page) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 void Local_Content_Create(Session& session) {
     IssueVolumes volumes;
     create_local_content(session, volumes);

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/lines.h"
@@ -37,6 +38,13 @@ void Write_Volume_Content(const Session& session, const VolumeTree& tree, bool a
 // The same for the issue's rows `rows` instead of session.volume_content.
 void Write_Volume_Content(const Session& session, std::span<const TMyContent> rows, const VolumeTree& tree,
                           bool archive_mode, LineList& out);
+
+// Whether a bookmarks file was written in the full checking format (check
+// mode, or "Режим проверки"): an entry closing with its page in brackets
+// "(стр. N)" or "(стр. N, связь ...)", or a composite rubric marked
+// " - сборная рубрика". Such a file is for the editors, not for the issue's
+// DjVu outline.
+bool is_checking_format(std::string_view bookmarks_html);
 
 // The bookmarks file of every issue of session.issue_list:
 // app_folder/bookmarks/<file key>.htm, each written in one piece. An issue

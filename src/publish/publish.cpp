@@ -10,6 +10,7 @@
 #include "common/format.h"
 #include "common/lines.h"
 #include "common/os_error.h"
+#include "issue/volume_page.h"
 #include "publish/links.h"
 #include "publish/fingerprints.h"
 #include "publish/outline.h"
@@ -476,6 +477,31 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
         prints_.record(target, inputs);
 }
 
+// Bookmarks files written in the checking format (by check mode in this
+// folder, or with "Режим проверки") would put the editors' marks into the
+// readers' outlines: the issues are not touched until they are rebuilt.
+void refuse_checking_bookmarks(Session& session) {
+    std::string names;
+    int count = 0;
+    for (const std::string& key : session.issue_list.items()) {
+        const std::string file_key = layout::file_key(key);
+        if (!layout::is_safe_key(file_key)) continue;
+        std::string html;
+        try {
+            html = read_file(session.file("bookmarks") / disk_name(file_key + ".htm"));
+        } catch (const FileReadError&) {
+            continue;  // reported for its issue by the step itself
+        }
+        if (!is_checking_format(html)) continue;
+        if (++count <= 10) names += (names.empty() ? "" : ", ") + ("bookmarks/" + file_key + ".htm");
+    }
+    if (count == 0) return;
+    if (count > 10) names += Format(" и ещё %d", {count - 10});
+    throw StageError("Файлы закладок записаны в формате проверки, в DjVu они не вставлены",
+                     names + ": постройте их заново кнопкой \"3. Создать файлы навигации и закладки\" "
+                             "(в командной строке: oglavlenie-cli build).");
+}
+
 void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {
     Ui& ui = *session.ui;
     if (options.issues) {
@@ -517,7 +543,10 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
 void Publish_DjVu(Session& session, const PublishOptions& options) {
     Ui& ui = *session.ui;
     // Everything is checked before the first file is touched.
-    if (options.issues) require_content_book(session);
+    if (options.issues) {
+        require_content_book(session);
+        refuse_checking_bookmarks(session);
+    }
     Tools tools;
     if (options.pdf) {
         // The outlines need no outside program; the pages need the browser.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/check_flow.h"
 #include "session/content_book.h"
+#include "common/cp1251.h"
 #include "common/lines.h"
+#include "index/initiate_data.h"
 #include "issue/issue_fixture.h"
+#include "issue/volume_page.h"
 
 namespace ogl {
 namespace {
@@ -40,7 +44,9 @@ private:
 class ChoosingUi : public test::StatusUi {
 public:
     std::vector<std::filesystem::path> choose_files(const std::filesystem::path&, bool) override { return files; }
+    void show_page(const std::filesystem::path& file) override { shown.push_back(file); }
     std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> shown;
 };
 
 // The checked workbook: two issues, stored out of order, and a name made by hand.
@@ -135,7 +141,37 @@ TEST_F(CheckFlow, FirstClickIndexesAndWritesCheckingBookmarksLaterClicksOnlyWrit
     EXPECT_EQ(book->saves, saves);
     EXPECT_EQ(engine->opened, 1);
     EXPECT_NE(bookmarks("1995_05").find("Исправлено"), std::string::npos);
-    EXPECT_EQ(ui.statuses.back(), "Готово");
+    // Each run ends with its result: how many files, where, the first one shown.
+    const std::string result = "Проверка закончена: файлов закладок 2, в папке " +
+                               cp1251::path_text(folder.path() / "bookmarks");
+    EXPECT_EQ(ui.statuses.back(), result);
+    EXPECT_EQ(ui.shown, (std::vector<std::filesystem::path>{folder.path() / "bookmarks/1995_05.htm",
+                                                            folder.path() / "bookmarks/1995_05.htm"}));
+    EXPECT_EQ(check_result(session).size(), 2u);
+}
+
+TEST_F(CheckFlow, AnotherWorkbookCanBeChosenAfterASuccessfulCheck) {
+    connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
+    ui.files = {folder.path() / "check.xls"};
+    simple_volume_click(session, state);
+    ASSERT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
+    ASSERT_EQ(engine->opened, 1);
+
+    // The dialog is asked again; the workbook chosen is opened anew.
+    std::vector<std::string> captions;
+    state.on_change = [&] { captions.push_back(state.button_caption); };
+    choose_another_workbook(session, state);
+    EXPECT_EQ(engine->opened, 2);
+    EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
+    EXPECT_EQ(captions.front(), "Открыть файл");
+    EXPECT_EQ(captions.back(), "Построить оглавление заново");
+
+    // Cancelled: nothing open, the button in its first state.
+    ui.files.clear();
+    EXPECT_THROW(choose_another_workbook(session, state), StageError);
+    EXPECT_EQ(state.action, CheckFlowState::Action::WholeFlow);
+    EXPECT_EQ(state.button_caption, "Открыть файл");
+    EXPECT_FALSE(session.content_book);
 }
 
 TEST_F(CheckFlow, CancelledChoiceLeavesTheButtonAbleToChooseAgain) {
@@ -157,20 +193,48 @@ TEST_F(CheckFlow, CancelledChoiceLeavesTheButtonAbleToChooseAgain) {
     EXPECT_EQ(bookmark_files(), std::vector<std::string>{"1995_05.htm"});
 }
 
-TEST_F(CheckFlow, AFailureAfterTheWorkbookOpenedStillBindsTheButton) {
-    connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
-    ui.files = {folder.path() / "check.xls"};
-    std::vector<std::string> calls;
-    state.steps.Open_Content_Book = [&](Session& s) {
-        calls.push_back("open");
-        Open_Content_Book(s);
-        throw StageError("Не могу открыть книгу!");  // the names could not be read
+// The button passes to its second state only after a check succeeded: a
+// failure anywhere in the flow closes the workbook, and the next click
+// chooses and opens one again.
+TEST_F(CheckFlow, AFailureLeavesTheButtonAbleToChooseAgain) {
+    struct Case {
+        const char* failing;  // the step that fails
+        std::vector<std::string> calls;
     };
-    state.steps.Local_Content_Create = [&](Session&) { calls.push_back("local"); };
-    EXPECT_THROW(simple_volume_click(session, state), StageError);
-    EXPECT_EQ(state.action, CheckFlowState::Action::BookmarksOnly);
-    simple_volume_click(session, state);
-    EXPECT_EQ(calls, (std::vector<std::string>{"open", "local"}));
+    const Case cases[] = {
+        {"open", {"open", "open", "index", "local"}},
+        {"index", {"open", "index", "open", "index", "local"}},
+        {"local", {"open", "index", "local", "open", "index", "local"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        connect(make_checked_book({{"", "", "Свет", "1", "", "05", "1995"}}));
+        ui.files = {folder.path() / "check.xls"};
+        session.content_book.reset();
+        CheckFlowState st;
+        std::vector<std::string> calls;
+        bool fail = true;
+        const auto step = [&](const char* name, const std::function<void(Session&)>& real) {
+            return [&, name, real](Session& s) {
+                calls.push_back(name);
+                real(s);
+                if (fail && std::string(name) == c.failing) throw StageError("Не могу прочитать данные!");
+            };
+        };
+        st.steps.Open_Content_Book = step("open", Open_Content_Book);
+        st.steps.Initiate_Data = step("index", Initiate_Data);
+        st.steps.Local_Content_Create = step("local", Local_Content_Create);
+        EXPECT_THROW(simple_volume_click(session, st), StageError);
+        EXPECT_EQ(st.action, CheckFlowState::Action::WholeFlow);
+        EXPECT_EQ(st.button_caption, "Открыть файл");
+        EXPECT_EQ(st.group_caption, "Оглавление");
+        EXPECT_FALSE(session.content_book);
+        fail = false;
+        simple_volume_click(session, st);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(st.action, CheckFlowState::Action::BookmarksOnly);
+        EXPECT_EQ(engine->opened, 2);
+    }
 }
 
 TEST_F(CheckFlow, WorkbookWithoutIssuesEmptiesTheGroupCaption) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "common/cp1251.h"
@@ -80,6 +81,52 @@ TEST(CliUi, StatusAndProgressOnStandardError) {
     }
 }
 
+// Usage errors and help read Russian: the user's own words quoted, nothing
+// of the parser's English left.
+TEST(CliUsage, ErrorsAndHelpAreRussian) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"indx"}, utf8("Неизвестная команда: indx\nКоманды: collect, index, build, check, publish")},
+        {{"--quiet", "indx", "--folder", "."}, utf8("Неизвестная команда: indx\n")},
+        {{}, utf8("Не указана команда (collect, index, build, check, publish")},
+        {{"index", "a", "b"}, utf8("Лишние аргументы: a b\n")},
+        {{"collect"}, utf8("Не указан обязательный аргумент ") + utf8("ФАЙЛ")},
+        {{"index", "--folder", "/nonexistent/folder"}, utf8("Нет такой папки (--folder): /nonexistent/folder")},
+    };
+    for (const Case& c : cases) {
+        const Result r = run_cli(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(utf8("Справка: oglavlenie-cli --help")), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("The following"), std::string::npos) << r.err;
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"collect", "--help"}, {"check", "--help"}, {"build", "--help"},
+                                                 {"restore", "--help"}, {"backups", "--help"}}) {
+        const Result help = run_cli(args);
+        EXPECT_EQ(help.status, 0);
+        for (const char* english : {"Usage", "Options", "OPTIONS", "Positionals", "REQUIRED", "TEXT", "DIR",
+                                    "SUBCOMMAND", "Print this", "FILE", "WORKBOOK"})
+            EXPECT_EQ(help.out.find(english), std::string::npos) << english << " in\n" << help.out;
+        // Every description starts in the same column, counted in characters.
+        std::istringstream lines(help.out);
+        std::set<std::size_t> columns;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  ", 0) != 0) continue;
+            const std::size_t gap = line.find("  ", 2);
+            if (gap == std::string::npos) continue;
+            const std::size_t start = line.find_first_not_of(' ', gap);
+            std::size_t chars = 0;
+            for (std::size_t i = 0; i < start; ++i) chars += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+            columns.insert(chars);
+        }
+        EXPECT_EQ(columns.size(), 1u) << help.out;
+    }
+}
+
 TEST(CliUsage, RelativeArgumentsAreJoinedToTheCurrentFolderWithoutResolvingLinks) {
     EXPECT_EQ(cli::absolute_argument("issues/../a.xls"), fs::current_path() / "issues/../a.xls");
     EXPECT_EQ(cli::absolute_argument("/x/y.xls"), fs::path("/x/y.xls"));
@@ -131,6 +178,13 @@ TEST_F(CliOnArchive, ADamagedIssueWorkbookLeavesContentXlsByteIdentical) {
         // The log of the rows read before the failure is still saved.
         EXPECT_NE(read_file(folder / "errors.txt").find("1992_03.xls"), std::string::npos);
     }
+}
+
+TEST_F(CliOnArchive, GlobalOptionsAreTakenAfterTheCommandAsWell) {
+    const Result r = run_cli({"index", "--folder", folder.string(), "--quiet", "--errors", (folder / "e.txt").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(folder / "e.txt"));
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(CliOnArchive, WithoutContentXlsTheStageRefuses) {

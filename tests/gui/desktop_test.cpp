@@ -13,6 +13,7 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
+#include "app/gui/start_target.h"
 #include "gui/gui_fixture.h"
 #include "ogl_version.h"
 
@@ -26,10 +27,10 @@ using testing::write_bytes;
 
 TEST(WindowPreview, BrowserButtonOpensTheShownPageInTheUsersBrowser) {
     const auto folder = scratch_folder("browser_button");
-    write_bytes(folder / "all_content.htm", "<p>Оглавление</p>\r\n");
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, quiet_stages());
     EXPECT_FALSE(w.btn_open_browser->isEnabled());  // nothing shown yet
+    write_bytes(folder / "all_content.htm", "<p>Оглавление</p>\r\n");
 
     w.show_page(folder / "all_content.htm");
     ASSERT_TRUE(w.btn_open_browser->isEnabled());
@@ -40,7 +41,13 @@ TEST(WindowPreview, BrowserButtonOpensTheShownPageInTheUsersBrowser) {
     dialogs.open_externally_works = false;  // no browser could be started
     QTest::mouseClick(w.btn_open_browser, Qt::LeftButton);
     ASSERT_EQ(dialogs.errors().size(), 1u);
-    EXPECT_EQ(dialogs.asked.back().folder, qpath(folder / "all_content.htm"));
+    EXPECT_EQ(dialogs.errors()[0], qs("Не удалось открыть страницу в браузере"));
+    // The page, and what to install.
+    EXPECT_EQ(dialogs.asked.back().folder,
+              qpath(folder / "all_content.htm") + "\n" +
+                  qs("Нет программы, которая открывает такие файлы. Установите браузер, например Firefox "
+                     "(пакет firefox-esr) или Chromium (пакет chromium)."));
+    EXPECT_EQ(w.session().errors.size(), 1u) << "kept in the error log as well";
 
     std::filesystem::remove(folder / "all_content.htm");  // gone since it was shown
     QTest::mouseClick(w.btn_open_browser, Qt::LeftButton);
@@ -109,6 +116,65 @@ TEST(WindowDrop, DroppedIssueWorkbooksAreCollectedWithTheSameQuestion) {
     QTest::mouseClick(w.btn_Collect_Data, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(dialogs.count("open"), 1);
+}
+
+// What the desktop hands over when a file is opened with the program.
+TEST(WindowStartedWithAFile, ContentsWorkbookOpensItsFolderIssueWorkbookItsArchive) {
+    const auto folder = scratch_folder("started_with");
+    write_bytes(folder / "content.xls", "x");
+    write_bytes(folder / "issues" / "1995_07.xls", "x");
+    write_bytes(folder / "1995_08.XLSX", "x");
+    write_bytes(folder / "notes.txt", "x");
+    const auto lone = scratch_folder("started_with_lone");
+    write_bytes(lone / "1995_09.xls", "x");
+    using Kind = StartTarget::Kind;
+    struct Case {
+        std::filesystem::path argument;
+        Kind kind;
+        std::filesystem::path folder, workbook;
+    };
+    const Case cases[] = {
+        {folder, Kind::Folder, folder, {}},
+        {folder / "content.xls", Kind::ContentsBook, folder, {}},
+        {folder / "issues" / "1995_07.xls", Kind::IssueWorkbook, folder, folder / "issues" / "1995_07.xls"},
+        {folder / "1995_08.XLSX", Kind::IssueWorkbook, folder, folder / "1995_08.XLSX"},
+        {lone / "1995_09.xls", Kind::IssueWorkbook, {}, lone / "1995_09.xls"},  // the user chooses the archive
+        {folder / "notes.txt", Kind::Unknown, {}, {}},
+        {folder / "gone.xls", Kind::Missing, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument.string());
+        const StartTarget t = start_target(qpath(c.argument));
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(t.folder, c.folder.empty() ? QString() : qpath(c.folder));
+        EXPECT_EQ(t.workbook, c.workbook.empty() ? QString() : qpath(c.workbook));
+    }
+}
+
+TEST(WindowStartedWithAFile, IssueWorkbookIsOfferedForCollectionInBuildModeOnly) {
+    const auto folder = scratch_folder("offer");
+    const auto workbook = folder / "issues" / "1995_07.xls";
+    write_bytes(workbook, "x");
+    std::vector<std::filesystem::path> collected;
+    StageEntries stages = quiet_stages();
+    stages.btn_Collect_DataClick = [&](Session& s) { collected = s.ui->choose_files(s.app_folder, true); };
+    for (const bool yes : {false, true}) {
+        ScriptedDialogs dialogs;
+        dialogs.yes = yes;
+        TForm1 w(folder, dialogs, stages);
+        w.Offer_Collect(workbook);
+        ASSERT_EQ(dialogs.count("question"), 1);
+        EXPECT_EQ(dialogs.asked[0].text, qs("Собрать книгу 1995_07.xls в content.xls?"));
+        EXPECT_EQ(collected, yes ? std::vector<std::filesystem::path>{workbook} : std::vector<std::filesystem::path>{});
+        EXPECT_EQ(dialogs.count("open"), 0);
+    }
+    write_bytes(folder / "!simple_mode.txt", "");
+    collected.clear();
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, stages);
+    w.Offer_Collect(workbook);
+    EXPECT_EQ(dialogs.count("question"), 0);
+    EXPECT_TRUE(collected.empty());
 }
 
 TEST(WindowDrop, CheckModeTakesNoDrops) {

@@ -1,9 +1,14 @@
 #include "gui/gui_fixture.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "app/gui/html_preview.h"
 #include "temp_folder.h"
 
 namespace ogl::gui::testing {
@@ -29,8 +34,11 @@ QStringList ScriptedDialogs::open_files(QWidget*, const QString& folder, const Q
     return answer;
 }
 
-QString ScriptedDialogs::save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) {
+QString ScriptedDialogs::save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix,
+                                   QString* chosen_filter) {
     asked.push_back({"save", {}, suffix, folder, filter, false});
+    if (chosen_filter)
+        *chosen_filter = save_filter_answer.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : save_filter_answer;
     return save_answer;
 }
 
@@ -66,6 +74,23 @@ void ScriptedDialogs::error(QWidget*, const QString& text, const QString& detail
 bool ScriptedDialogs::open_externally(const QString& file) {
     asked.push_back({"external", {}, file, {}, {}, false});
     return open_externally_works;
+}
+
+QString page_text(const HtmlPreview& preview) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto wait = [&](const std::function<bool()>& done) {
+        while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    wait([&] { return !preview.loading(); });
+    QString text;
+    bool have = false;
+    preview.plain_text([&](const QString& t) {
+        text = t;
+        have = true;
+    });
+    wait([&] { return have; });
+    return text;
 }
 
 std::filesystem::path scratch_folder(const std::string& name) {

@@ -11,6 +11,10 @@
 #include "app/gui/dialogs.h"
 #include "app/gui/stage_entries.h"
 
+namespace ogl::gui {
+class HtmlPreview;
+}
+
 namespace ogl::gui::testing {
 
 // Dialogs that answer from queues and record what they were asked.
@@ -18,6 +22,7 @@ class ScriptedDialogs : public Dialogs {
 public:
     std::deque<QStringList> open_answers;  // empty queue: cancelled
     QString save_answer;                   // empty: cancelled
+    QString save_filter_answer;            // the filter chosen; empty: the first one
     bool yes = false;
     std::deque<int> choices;  // answers of choose and choose_item; empty: the last option / cancelled
     bool open_externally_works = true;
@@ -36,7 +41,8 @@ public:
     int count(const QString& what) const;
 
     QStringList open_files(QWidget*, const QString& folder, const QString& filter, bool multiple) override;
-    QString save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix) override;
+    QString save_file(QWidget*, const QString& folder, const QString& filter, const QString& suffix,
+                      QString* chosen_filter) override;
     bool ask_yes_no(QWidget*, const QString& caption, const QString& question) override;
     void warn(QWidget*, const QString& caption, const QString& text) override;
     int choose(QWidget*, const QString& caption, const QString& text, const QStringList& options) override;
@@ -44,6 +50,10 @@ public:
     void error(QWidget*, const QString& text, const QString& detail) override;
     bool open_externally(const QString& file) override;
 };
+
+// Waits until the preview has the page it was asked for (at most 30 s) and
+// returns its text as the preview shows it.
+QString page_text(const HtmlPreview& preview);
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path scratch_folder(const std::string& name);

@@ -16,6 +16,7 @@
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
 #include "gui/gui_fixture.h"
+#include "spreadsheet/book.h"
 
 namespace ogl::gui {
 namespace {
@@ -68,6 +69,85 @@ TEST(WindowOnSampleArchive, MissingContentsWorkbookIsReportedAndTheWindowWorks) 
     EXPECT_EQ(w.PageControl1->currentWidget(), w.complex_tab);
     EXPECT_EQ(w.edt_volumes->count(), 0);
     EXPECT_TRUE(w.btn_Collect_Data->isEnabled());
+}
+
+// The contents workbook missing, damaged, or without its sheet "Содержание":
+// every stage that needs it says so once, in a message box and in the error
+// log, with the reason; the bars and the status come back to rest; and the
+// next run opens the workbook anew, so a repaired file works without a
+// restart.
+TEST(WindowOnSampleArchive, EveryStageShowsWhyItCannotUseTheContentsWorkbookAndTriesAgain) {
+    enum class Broken { Missing, Damaged, NoContentsSheet };
+    struct Stage {
+        const char* name;
+        QPushButton* TForm1::*button;
+    };
+    const Stage stages[] = {{"collect", &TForm1::btn_Collect_Data},
+                            {"index", &TForm1::btn_Initiate_Data},
+                            {"build", &TForm1::btn_Create_Global_Content},
+                            {"publish", &TForm1::btn_Publish}};
+    struct Case {
+        Broken broken;
+        const char* label;
+        QString message;  // the headline
+        QString reason;   // part of what lay behind it
+    };
+    const Case cases[] = {
+        {Broken::Missing, "missing", qs("Не могу открыть книгу!"), "content.xls"},
+        {Broken::Damaged, "damaged", qs("Не могу открыть книгу!"), "content.xls"},
+        {Broken::NoContentsSheet, "no sheet", QString(), qs("не найден в книге content.xls")},
+    };
+    for (const Case& c : cases) {
+        for (const Stage& stage : stages) {
+            // Publishing reads no sheet of the workbook.
+            if (c.broken == Broken::NoContentsSheet && std::string(stage.name) == "publish") continue;
+            SCOPED_TRACE(std::string(c.label) + " / " + stage.name);
+            const fs::path folder = sample_archive(std::string("broken_") + stage.name);
+            const std::string good = read_bytes(folder / "content.xls");
+            if (c.broken == Broken::Missing) fs::remove(folder / "content.xls");
+            if (c.broken == Broken::Damaged) write_bytes(folder / "content.xls", good.substr(0, good.size() / 3));
+            if (c.broken == Broken::NoContentsSheet) {
+                sheet::Book book;
+                book.add_sheet("Авторы").set_value(1, 1, wb::Value::text("А. ИВАНОВ"));
+                book.save_as(folder / "content.xls", sheet::FileFormat::Xls);
+            }
+            ScriptedDialogs dialogs;
+            dialogs.yes = true;
+            dialogs.open_answers.push_back(issue_workbooks(folder));
+            TForm1 w(folder, dialogs, program_stages());
+            w.report_start_up_error();
+            const std::size_t shown_at_start = dialogs.errors().size();
+            const std::size_t logged_at_start = w.session().errors.size();
+            EXPECT_EQ(shown_at_start, c.broken == Broken::NoContentsSheet ? 0u : 1u);
+            EXPECT_EQ(logged_at_start, shown_at_start);
+
+            QTest::mouseClick(w.*stage.button, Qt::LeftButton);
+            ASSERT_EQ(dialogs.errors().size(), shown_at_start + 1);
+            const auto& shown = dialogs.asked.back();
+            if (!c.message.isEmpty()) {
+                EXPECT_EQ(shown.text, c.message);
+            }
+            // The reason: what lay behind the headline, or the message itself.
+            const QString whole = shown.folder.isEmpty() ? shown.text : shown.text + " (" + shown.folder + ")";
+            EXPECT_TRUE(whole.contains(c.reason)) << whole.toStdString();
+            // Collecting lists the sample's faulty rows before it fails.
+            ASSERT_GE(w.session().errors.size(), logged_at_start + 1);
+            const std::string logged = w.session().errors.entries().back().message;
+            EXPECT_EQ(qs(logged), whole);
+            EXPECT_EQ(w.StatusBar1->text(), qs("Остановлено: ") + shown.text);
+            EXPECT_EQ(w.local_progress->value(), 0);
+            EXPECT_EQ(w.global_progress->value(), 0);
+            EXPECT_FALSE(w.busy());
+            EXPECT_TRUE(w.Panel2->isEnabled());
+
+            // Repaired while the window runs: the next stage opens it.
+            write_bytes(folder / "content.xls", good);
+            QTest::mouseClick(w.btn_Initiate_Data, Qt::LeftButton);
+            EXPECT_EQ(dialogs.errors().size(), shown_at_start + 1) << dialogs.errors().back().toStdString();
+            EXPECT_TRUE(w.session().content_book != nullptr);
+            EXPECT_EQ(w.StatusBar1->text(), qs("Готово"));
+        }
+    }
 }
 
 TEST(WindowOnSampleArchive, CollectButtonGathersTheChosenWorkbooks) {
@@ -128,7 +208,7 @@ TEST(WindowOnSampleArchive, ThreeStagesWriteTheArchivePagesAndShowTheCumulativeO
     EXPECT_EQ(w.global_progress->value(), 6);
     EXPECT_EQ(w.global_progress->maximum(), 6);
     EXPECT_EQ(w.html_preview->source(), QUrl::fromLocalFile(qpath(folder / "all_content.htm")));
-    EXPECT_TRUE(w.html_preview->toPlainText().contains(qs("Тевралин 1990 - 2005")));
+    EXPECT_TRUE(testing::page_text(*w.html_preview).contains(qs("Тевралин 1990 - 2005")));
 }
 
 TEST(WindowOnSampleArchive, CheckModeWritesTheBookmarksOfTheChosenWorkbook) {
@@ -162,6 +242,51 @@ TEST(WindowOnSampleArchive, CheckModeWritesTheBookmarksOfTheChosenWorkbook) {
     click(w.btn_simple_volume);
     EXPECT_TRUE(fs::is_regular_file(first));
     EXPECT_EQ(dialogs.count("open"), 1);
+}
+
+// The sample's check folder, as an editor uses it: a wrong workbook first (an
+// issue workbook, without the reference sheets), then the check workbook.
+TEST(WindowOnSampleArchive, SampleCheckFolderChecksItsWorkbookAndShowsTheResult) {
+    const fs::path archive = sample_archive("check_sample");
+    const fs::path folder = archive / "check";
+    const fs::path book = folder / "check_1995.xls";
+    ScriptedDialogs dialogs;
+    dialogs.open_answers.push_back({qpath(archive / "issues" / "1995_01.xls")});
+    dialogs.open_answers.push_back({qpath(book)});
+    TForm1 w(folder, dialogs, program_stages());
+    ASSERT_TRUE(w.session().simple_mode);
+    const QString first = qs("Открыть файл");
+
+    click(w.btn_simple_volume);
+    ASSERT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(w.btn_simple_volume->text(), first) << "a failed check leaves the button choosing";
+    EXPECT_FALSE(w.btn_simple_other->isEnabled());
+    EXPECT_TRUE(w.StatusBar1->text().startsWith(qs("Остановлено: ")));
+    EXPECT_FALSE(w.session().content_book);
+
+    click(w.btn_simple_volume);
+    ASSERT_EQ(dialogs.errors().size(), 1u) << dialogs.errors().back().toStdString();
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
+    EXPECT_TRUE(w.btn_simple_other->isEnabled());
+    EXPECT_EQ(w.grp_simple_volume->title(), "1995_07");
+    for (const char* key : {"1995_07", "1995_08"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "bookmarks" / (std::string(key) + ".htm"))) << key;
+        EXPECT_FALSE(fs::exists(archive / "bookmarks" / (std::string(key) + ".htm"))) << key;
+    }
+    // The result: how many files and where, the first one in the preview,
+    // the link marks gone wrong in the log.
+    EXPECT_EQ(w.StatusBar1->text(),
+              qs("Проверка закончена: файлов закладок 2, в папке ") + qpath(folder / "bookmarks"));
+    EXPECT_EQ(w.html_preview->source(), QUrl::fromLocalFile(qpath(folder / "bookmarks" / "1995_07.htm")));
+    EXPECT_TRUE(testing::page_text(*w.html_preview).contains(qs("(стр. ")));
+    EXPECT_GT(w.session().errors.size(), 0u);
+
+    // Another workbook can be chosen after a success too.
+    dialogs.open_answers.push_back({qpath(book)});
+    click(w.btn_simple_other);
+    EXPECT_EQ(dialogs.count("open"), 3);
+    EXPECT_EQ(dialogs.errors().size(), 1u);
+    EXPECT_EQ(w.btn_simple_volume->text(), qs("Построить оглавление заново"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // buttons with stages of the test's own, the check-mode button's two states,
 // the error log, the preview.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
@@ -120,7 +122,11 @@ TEST(WindowStages, FailingStageIsShownAndTheWindowGoesOn) {
     click(w.btn_Initiate_Data);
     ASSERT_EQ(dialogs.errors().size(), 1u);
     EXPECT_EQ(dialogs.errors()[0], qs("Не могу прочитать данные в массив!"));
-    EXPECT_EQ(w.StatusBar1->text(), qs("Загрузка листа \"Авторы\"...")) << "left where the stage stopped";
+    // The status says why the stage stopped; the bars are back at rest.
+    EXPECT_EQ(w.StatusBar1->text(), qs("Остановлено: Не могу прочитать данные в массив!"));
+    EXPECT_EQ(w.global_progress->value(), 0);
+    ASSERT_EQ(w.session().errors.size(), 1u) << "and the error log keeps it";
+    EXPECT_EQ(w.session().errors.entries()[0].message, "Не могу прочитать данные в массив!");
     EXPECT_FALSE(w.busy());
     EXPECT_TRUE(w.Panel2->isEnabled());
     click(w.btn_Create_Global_Content);
@@ -358,7 +364,8 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
     ASSERT_EQ(dialogs.count("save"), 1);
     EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
-    EXPECT_EQ(dialogs.asked[0].filter, qs("Текстовые файлы (*.txt)"));
+    EXPECT_EQ(dialogs.asked[0].filter,
+              qs("Текстовые файлы, Windows-1251 (*.txt);;Текстовые файлы, UTF-8 (*.txt)"));
     EXPECT_EQ(dialogs.asked[0].text, "txt");
 
     // An existing file is replaced, not appended to.
@@ -379,6 +386,82 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(dialogs.errors().empty());
 }
 
+// The log keeps its newest entry in sight, widens its columns for their
+// texts, copies selected rows as tab-separated lines and saves in either code
+// page, saying where the file went.
+TEST(WindowErrorLog, FollowsNewEntriesCopiesRowsAndSavesInUtf8OnRequest) {
+    const auto folder = scratch_folder("error_log_more");
+    ScriptedDialogs dialogs;
+    TForm1 w(folder, dialogs, quiet_stages());
+    w.resize(583, 542);
+    w.show();
+    QTreeWidget* list = w.GroupBox1->ErrorLog_list();
+    for (int i = 0; i < 60; ++i) w.session().Add_Error("1992", "05", std::to_string(i), "Нет автора");
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    // "1992, №05" is wider than the designed 70 pixels.
+    EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(qs("1992, №05")));
+    EXPECT_EQ(list->columnWidth(2), 40);
+
+    list->topLevelItem(3)->setSelected(true);
+    list->topLevelItem(1)->setSelected(true);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = qs("2\t1992, №05\t1\tНет автора\n4\t1992, №05\t3\tНет автора\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+
+    const auto saved = folder / "log.txt";
+    dialogs.save_answer = qpath(saved);
+    dialogs.save_filter_answer = qs("Текстовые файлы, UTF-8 (*.txt)");
+    click(w.GroupBox1->Button2());
+    const std::string first = "1: 1992, \xE2\x84\x96" "05, 0, \xD0\x9D\xD0\xB5\xD1\x82 "
+                              "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\r\n";
+    EXPECT_EQ(read_bytes(saved).substr(0, first.size()), first);
+    EXPECT_EQ(w.StatusBar1->text(), qs("Журнал ошибок сохранён в ") + qpath(saved) + " (UTF-8)");
+    dialogs.save_filter_answer.clear();
+    click(w.GroupBox1->Button2());
+    EXPECT_EQ(read_bytes(saved).substr(0, 12), "1: 1992, \xB9" "05");
+    EXPECT_EQ(w.StatusBar1->text(), qs("Журнал ошибок сохранён в ") + qpath(saved) + " (Windows-1251)");
+}
+
+// What the window keeps between runs: its size and place, and where each file
+// dialog was left in this archive.
+TEST(WindowSettings, SizeAndTheDialogsFoldersAreRemembered) {
+    const auto folder = scratch_folder("settings");
+    const auto issues = folder / "issues";
+    std::filesystem::create_directories(issues);
+    StageEntries stages = quiet_stages();
+    stages.btn_Collect_DataClick = [](Session& s) { s.ui->choose_files(s.app_folder, true); };
+    ScriptedDialogs dialogs;
+    dialogs.open_answers.push_back({qpath(issues / "1995_01.xls")});
+    {
+        TForm1 w(folder, dialogs, stages);
+        w.show();
+        w.setGeometry(40, 50, 700, 600);
+        click(w.btn_Collect_Data);
+        EXPECT_EQ(dialogs.asked.back().folder, qpath(folder));
+        dialogs.save_answer = qpath(issues / "log.txt");
+        click(w.GroupBox1->Button2());
+        EXPECT_EQ(dialogs.asked.back().folder, qpath(folder));
+        w.close();
+    }
+    TForm1 w(folder, dialogs, stages);
+    EXPECT_EQ(w.size(), QSize(700, 600));
+    click(w.btn_Collect_Data);
+    EXPECT_EQ(dialogs.asked.back().folder, qpath(issues));
+    click(w.GroupBox1->Button2());
+    EXPECT_EQ(dialogs.asked.back().folder, qpath(issues));
+    // Another archive starts in its own folder; a folder gone is forgotten.
+    const auto other = scratch_folder("settings_other");
+    TForm1 w2(other, dialogs, stages);
+    click(w2.btn_Collect_Data);
+    EXPECT_EQ(dialogs.asked.back().folder, qpath(other));
+    std::filesystem::remove_all(issues);
+    click(w.btn_Collect_Data);
+    EXPECT_EQ(dialogs.asked.back().folder, qpath(folder));
+}
+
 TEST(WindowErrorLog, FailedSaveIsReportedAndTheLogKept) {
     const auto folder = scratch_folder("error_log_fail");
     ScriptedDialogs dialogs;
@@ -390,41 +473,6 @@ TEST(WindowErrorLog, FailedSaveIsReportedAndTheLogKept) {
     EXPECT_TRUE(dialogs.errors()[0].contains(qs("Не могу создать файл"))) << dialogs.errors()[0].toStdString();
     EXPECT_EQ(w.GroupBox1->ErrorLog_list()->topLevelItemCount(), 1);
     EXPECT_EQ(w.session().errors.size(), 1u);
-}
-
-// ---------------------------------------------------------------- the preview
-
-TEST(WindowPreview, ShowsTheCp1251PageWithItsImagesAndAnchors) {
-    const auto folder = scratch_folder("preview");
-    std::filesystem::create_directories(folder / "face");
-    QImage cover(4, 4, QImage::Format_RGB32);
-    cover.fill(Qt::red);
-    ASSERT_TRUE(cover.save(qpath(folder / "face" / "2003_04_mini.png"), "PNG"));
-    // The pages begin with the style sheet's <LINK>, which must not hide the rest.
-    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
-                       "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
-                       "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
-    for (int i = 0; i < 300; ++i) page += "<p>строка</p>\r\n";
-    page += "<A NAME=\"nomer_2003_04\"></A><H3>Номер 2003_04</H3>\r\n";
-    write_bytes(folder / "all_content.htm", page);
-
-    ScriptedDialogs dialogs;
-    TForm1 w(folder, dialogs, quiet_stages());
-    w.resize(583, 542);
-    w.show();
-    w.show_page(folder / "all_content.htm");
-    HtmlPreview* p = w.html_preview;
-    EXPECT_TRUE(p->toPlainText().startsWith(qs("Тевралин 1990 - 2005"))) << p->toPlainText().left(40).toStdString();
-    const QVariant image = p->document()->resource(QTextDocument::ImageResource, QUrl("face/2003_04_mini.png"));
-    EXPECT_TRUE(image.isValid() && !image.isNull());
-
-    emit p->anchorClicked(QUrl("#nomer_2003_04"));
-    EXPECT_GT(p->verticalScrollBar()->value(), 0);
-
-    // A rebuilt page is read anew.
-    write_bytes(folder / "all_content.htm", "<p>Другой</p>\r\n");
-    w.show_page(folder / "all_content.htm");
-    EXPECT_EQ(p->toPlainText().trimmed(), qs("Другой"));
 }
 
 // ------------------------------------------------------------- message texts

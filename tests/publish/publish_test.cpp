@@ -7,6 +7,7 @@
 #include "archive/fixture.h"
 #include "archive/global_content.h"
 #include "common/cp1251.h"
+#include "issue/volume_page.h"
 #include "publish/djvu_fixture.h"
 #include "publish/publish.h"
 #include "workbook/layout.h"
@@ -187,6 +188,40 @@ TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
         EXPECT_EQ(after, before);
         EXPECT_TRUE(a.session.errors.lines().empty());
     }
+}
+
+TEST(PublishIssues, BookmarksInTheCheckingFormatAreRefusedByName) {
+    struct Case {
+        const char* html;
+        bool checking;
+    };
+    const std::string style = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
+    const Case cases[] = {
+        {"<ul>\r\n<li><a href=\"#3\">[Разное] <font color=red> - сборная рубрика</font></a></li>\r\n</ul>\r\n", true},
+        {"<ul>\r\n<li><a href=\"#3\">[<font color=blue>Наука</font>] Свет (стр. 3)</a></li>\r\n</ul>\r\n", true},
+        {"<ul>\r\n<li><a href=\"#9\">Майская (стр. 9, связь \"<font color=red>а1</font>\")</a></li>\r\n</ul>\r\n", true},
+        {"<ul>\r\n<li><a href=\"#3\">[Наука] А. ИВАНОВ — Свет</a></li>\r\n</ul>\r\n", false},
+        // A title that speaks of a page in brackets, in the reader format.
+        {"<ul>\r\n<li><a href=\"#3\">Как читать ссылки (стр. 3) в тексте</a></li>\r\n</ul>\r\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_checking_format(style + c.html), c.checking) << c.html;
+
+    Archive a;
+    for (const char* key : {"1995_05", "1995_06", "1992_05"}) a.session.issue_list.add(key);
+    write_file(a.file("bookmarks/1995_05.htm"), style + cases[1].html);
+    write_file(a.file("bookmarks/1995_06.htm"), style + cases[3].html);
+    write_file(a.file("bookmarks/1992_05_06.htm"), style + cases[0].html);
+    const auto before = snapshot(a.dir.path());
+    try {
+        Publish_DjVu(a.session, PublishOptions{true, false});
+        ADD_FAILURE() << "no error";
+    } catch (const StageError& e) {
+        EXPECT_EQ(std::string(e.what()), "Файлы закладок записаны в формате проверки, в DjVu они не вставлены");
+        EXPECT_EQ(e.detail(), "bookmarks/1995_05.htm, bookmarks/1992_05_06.htm: постройте их заново кнопкой "
+                              "\"3. Создать файлы навигации и закладки\" (в командной строке: oglavlenie-cli build).");
+    }
+    EXPECT_EQ(snapshot(a.dir.path()), before);
 }
 
 TEST(PublishIssues, WithoutTheContentsWorkbookOnlyThePagesCanRun) {

@@ -1,4 +1,4 @@
-// check WORKBOOK: the check-mode flow on one workbook of the contents layout:
+// check КНИГА: the check-mode flow on one workbook of the contents layout:
 // sorts its "Содержание", replaces its names by the issue range names, saves
 // it in place and writes the bookmarks of every issue, in the full checking
 // format, into bookmarks/ of the application folder. content.xls is not used.
@@ -18,7 +18,9 @@ void register_check(Cli& cli) {
             btn_simple_volumeClick(session, state);
         },
         Cli::Start::CheckMode, Stage::Check);
-    sub->add_option("WORKBOOK", *workbook, utf8("проверяемая книга (.xls, .xlsx); она сохраняется на месте"))->required();
+    sub->add_option(utf8("КНИГА"), *workbook, utf8("проверяемая книга (.xls, .xlsx); она сохраняется на месте"))
+        ->required()
+        ->type_name("");
 }
 
 }  // namespace ogl::cli

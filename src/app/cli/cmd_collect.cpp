@@ -1,4 +1,4 @@
-// collect [--interpolate] [--update] FILE...: gathers the issue workbooks into
+// collect [--interpolate] [--update] ФАЙЛ...: gathers the issue workbooks into
 // "Содержание" of content.xls, sorts and saves it; with --update only the
 // issues of those workbooks are replaced.
 #include "app/cli/commands.h"
@@ -28,7 +28,7 @@ void register_collect(Cli& cli) {
                   utf8("номер, год и ответственного каждой строки брать из первой статьи книги"));
     sub->add_flag("--update", options->update,
                   utf8("заменить строки только тех номеров, что есть в этих книгах; остальные номера оставить"));
-    sub->add_option("FILE", options->files, utf8("книги номеров (.xls, .xlsx)"))->required();
+    sub->add_option(utf8("ФАЙЛ"), options->files, utf8("книги номеров (.xls, .xlsx)"))->required()->type_name("");
 }
 
 }  // namespace ogl::cli

@@ -1,6 +1,8 @@
 #include "app/cli/commands.h"
 
 #include "app/startup.h"
+
+#include <sstream>
 #include "common/cp1251.h"
 #include "ogl_version.h"
 
@@ -10,6 +12,9 @@ CLI::App* Cli::add_command(const std::string& name, const std::string& descripti
                            std::optional<Stage> stage) {
     CLI::App* sub = app_.add_subcommand(name, description);
     sub->group(utf8("Команды"));
+    sub->option_defaults()->group(utf8("Параметры"));
+    // The help flag came with the subcommand, before its option defaults.
+    if (CLI::Option* help = sub->get_help_ptr()) help->group(utf8("Параметры"));
     entries_.push_back(Entry{sub, std::move(action), start, stage});
     return sub;
 }
@@ -47,18 +52,31 @@ std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
     const std::string name = e.get_name();
     const std::string what = e.what();
     std::string text;
-    if (name == "RequiredError") {
+    std::string commands;
+    for (const CLI::App* sub : app->get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    // A word where the command belongs that names none ("indx") is left over
+    // by the parser as an extra argument.
+    const std::vector<std::string> left = app->remaining();
+    const bool no_command = (name == "RequiredError" && what.rfind("A subcommand", 0) == 0) ||
+                            (name == "ExtrasError" && !app->get_subcommands().size());
+    if (no_command && !left.empty() && !left.front().empty() && left.front()[0] != '-') {
+        text = utf8("Неизвестная команда: ") + left.front() + "\n" + utf8("Команды: ") + commands;
+    } else if (name == "RequiredError") {
         if (what.rfind("A subcommand", 0) == 0) {
-            std::string commands;
-            for (const CLI::App* sub : app->get_subcommands({}))
-                commands += (commands.empty() ? "" : ", ") + sub->get_name();
             text = utf8("Не указана команда (") + commands + ")";
         } else {
             const std::size_t end = what.find(" is required");
             text = utf8("Не указан обязательный аргумент ") + what.substr(0, end);
         }
-    } else if (name == "ExtrasError") {
-        text = utf8("Лишние аргументы: ") + argument_of(what);
+    } else if (name == "ExtrasError" || what.rfind("The following argument", 0) == 0) {
+        // A subcommand's extras carry its name as the error's name; the
+        // parser lists them last first.
+        std::vector<std::string> extras;
+        std::istringstream words(argument_of(what));
+        for (std::string w; words >> w;) extras.insert(extras.begin(), w);
+        std::string list;
+        for (const std::string& w : extras) list += (list.empty() ? "" : " ") + w;
+        text = utf8("Лишние аргументы: ") + list;
     } else if (name == "ValidationError") {
         const std::string option = what.substr(0, what.find(':'));
         const bool folder = what.find("Directory does not exist") != std::string::npos ||
@@ -74,18 +92,84 @@ std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
     return text + "\n" + utf8("Справка: oglavlenie-cli --help") + "\n";
 }
 
-// Help in Russian: CLI11's labels, groups and help flag.
+// Columns a UTF-8 text takes on a terminal: one per character.
+std::size_t columns(std::string_view text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// CLI11's help with its columns counted in characters, not bytes, so that
+// Russian names line up with English ones.
+class AlignedFormatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* opt, bool is_positional) const override {
+        return line(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt));
+    }
+    std::string make_subcommand(const CLI::App* sub) const override {
+        return line(sub->get_display_name(true), sub->get_description());
+    }
+    // The value's kind as the user reads it: a value checked against a list
+    // shows the list ("{djvu,pdf}"), any other the Russian word for its type
+    // ("TEXT:DIR" is "ПАПКА").
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty() || opt->get_type_size() == 0)
+            return CLI::Formatter::make_option_opts(opt);
+        std::string out;
+        const std::string type = opt->get_type_name();
+        if (!type.empty()) {
+            const std::size_t colon = type.find(':');
+            const std::string base = type.substr(0, colon);
+            const std::string check = colon == std::string::npos ? std::string() : type.substr(colon + 1);
+            out += " " + (check.empty() ? get_label(base) : check.front() == '{' ? check : get_label(check));
+        }
+        if (!opt->get_default_str().empty()) out += "=" + opt->get_default_str();
+        if (opt->get_expected_max() == CLI::detail::expected_max_vector_size)
+            out += " ...";
+        else if (opt->get_expected_min() > 1)
+            out += " x " + std::to_string(opt->get_expected());
+        if (opt->get_required()) out += " " + get_label("REQUIRED");
+        return out;
+    }
+
+private:
+    std::string line(const std::string& name, const std::string& description) const {
+        const std::size_t width = get_column_width();
+        std::string out = "  " + name;
+        std::size_t used = columns(out);
+        if (!description.empty()) {
+            if (used >= width) {
+                out += '\n';
+                used = 0;
+            }
+            out.append(width - used, ' ');
+            for (const char c : description) {
+                out += c;
+                if (c == '\n') out.append(width, ' ');
+            }
+        }
+        return out + '\n';
+    }
+};
+
+// Help in Russian: CLI11's labels, groups and help flag. Global options are
+// taken after the command as well (fallthrough), as users type them.
 void speak_russian(CLI::App& app) {
-    const auto formatter = app.get_formatter();
+    auto formatter = std::make_shared<AlignedFormatter>();
+    formatter->column_width(34);
     for (const auto& [key, value] :
          {std::pair<const char*, const char*>{"Usage", "Запуск"}, {"OPTIONS", "ПАРАМЕТРЫ"},
           {"SUBCOMMAND", "КОМАНДА"}, {"SUBCOMMANDS", "КОМАНДЫ"}, {"Positionals", "Аргументы"},
-          {"REQUIRED", "ОБЯЗАТЕЛЬНО"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
-          {"BOOLEAN", "ДА/НЕТ"}, {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
+          {"REQUIRED", "(обязательно)"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
+          {"TEXT:DIR", "ПАПКА"}, {"TEXT:FILE", "ФАЙЛ"}, {"TEXT:PATH(existing)", "ПУТЬ"}, {"INT", "ЧИСЛО"},
+          {"UINT", "ЧИСЛО"}, {"FLOAT", "ЧИСЛО"}, {"NUMBER", "ЧИСЛО"}, {"BOOLEAN", "ДА/НЕТ"},
+          {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
         formatter->label(key, utf8(value));
+    app.formatter(formatter);
     app.option_defaults()->group(utf8("Параметры"));
     app.set_help_flag("-h,--help", utf8("показать эту справку и выйти"));
     app.failure_message(usage_failure);
+    app.fallthrough();
 }
 
 // A stage's failure as the user reads it: the message, and under it what lay
@@ -111,8 +195,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     bool ignore_spreadsheet_lock = false;
     app.add_option("--folder", folder,
                    utf8("папка программы: в ней content.xls и все результаты (по умолчанию текущая папка)"))
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"));
+        ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+        ->type_name(utf8("ПАПКА"));
+    app.add_option("--errors", errors_file, utf8("сохранить журнал ошибок в этот файл (Windows-1251, CR LF)"))
+        ->type_name(utf8("ФАЙЛ"));
     app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
     app.add_flag("--ignore-spreadsheet-lock", ignore_spreadsheet_lock,
                  utf8("сохранять книгу, даже если файл блокировки редактора таблиц говорит, что она открыта там"));

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <vector>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace ogl::gui {
@@ -23,17 +26,18 @@ QStringList QtDialogs::open_files(QWidget* parent, const QString& folder, const 
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QString& filter,
-                             const QString& default_suffix) {
+                             const QString& default_suffix, QString* chosen_filter) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDirectory(folder);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(default_suffix);
     // Replacing an existing file is confirmed by the dialog (Qt asks unless
     // told not to); kept explicit here.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted) return {};
+    if (chosen_filter) *chosen_filter = dialog.selectedNameFilter();
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }
@@ -77,8 +81,30 @@ void QtDialogs::error(QWidget* parent, const QString& text, const QString& detai
     box.exec();
 }
 
+namespace {
+
+// Whether the desktop names a program for the type of `url`: asked of
+// xdg-mime, which xdg-open (behind QDesktopServices) follows. Unknown (true)
+// when xdg-mime is not there to ask.
+bool has_program_for(const QUrl& url) {
+    const QString xdg_mime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdg_mime.isEmpty()) return true;
+    const QString type = url.isLocalFile() ? QMimeDatabase().mimeTypeForFile(url.toLocalFile()).name()
+                                           : QStringLiteral("x-scheme-handler/") + url.scheme();
+    QProcess query;
+    query.start(xdg_mime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit) return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 bool QtDialogs::open_externally(const QString& file) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // xdg-open starts even when nothing can open the file, and then fails
+    // where nobody sees it; the question is asked first.
+    const QUrl url = file.startsWith('/') ? QUrl::fromLocalFile(file) : QUrl(file);
+    if (!has_program_for(url)) return false;
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace ogl::gui

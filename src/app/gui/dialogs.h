@@ -17,8 +17,10 @@ public:
                                    bool multiple) = 0;
     // Save dialog starting in folder, adding default_suffix to a name without
     // one and asking before an existing file is replaced; empty when cancelled.
+    // `filter` may offer several filters separated by ";;"; the one the user
+    // chose goes to *chosen_filter.
     virtual QString save_file(QWidget* parent, const QString& folder, const QString& filter,
-                              const QString& default_suffix) = 0;
+                              const QString& default_suffix, QString* chosen_filter = nullptr) = 0;
     // Yes/no question; true for yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) = 0;
     // Message with one OK button.
@@ -32,8 +34,9 @@ public:
     // A failure: the message box of a stage that stopped, with what lay
     // behind it (a file and the reason; may be empty) in smaller print.
     virtual void error(QWidget* parent, const QString& text, const QString& detail) = 0;
-    // Hands a file to the user's own program for its type (a workbook to the
-    // spreadsheet program); false when none could be started.
+    // Hands a file (an absolute path) or a web address to the user's own
+    // program for its type (a workbook to the spreadsheet program, a page to
+    // the browser); false when there is none or it could not be started.
     virtual bool open_externally(const QString& file) = 0;
 };
 
@@ -43,7 +46,7 @@ public:
     QStringList open_files(QWidget* parent, const QString& folder, const QString& filter,
                            bool multiple) override;
     QString save_file(QWidget* parent, const QString& folder, const QString& filter,
-                      const QString& default_suffix) override;
+                      const QString& default_suffix, QString* chosen_filter = nullptr) override;
     bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) override;
     void warn(QWidget* parent, const QString& caption, const QString& text) override;
     int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& options) override;

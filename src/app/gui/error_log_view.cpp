@@ -1,5 +1,10 @@
 #include "app/gui/error_log_view.h"
 
+#include <algorithm>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -8,8 +13,24 @@
 
 #include "app/gui/dialogs.h"
 #include "app/gui/qt_text.h"
+#include "app/gui/window_settings.h"
+#include "common/cp1251.h"
+#include "common/lines.h"
 
 namespace ogl::gui {
+
+namespace {
+
+// The columns' widths as designed; a column grows past its width to show
+// its longest text, never shrinks below it.
+constexpr int kColumnWidth[] = {30, 70, 40};
+
+// The two forms of the saved file: the log's own code page, and UTF-8 for
+// reading and mailing it from today's desktops.
+const char* const kFilterCp1251 = "Текстовые файлы, Windows-1251 (*.txt)";
+const char* const kFilterUtf8 = "Текстовые файлы, UTF-8 (*.txt)";
+
+}  // namespace
 
 ErrorLogView::ErrorLogView(ErrorLog& log, Dialogs& dialogs, QWidget* parent)
     : QGroupBox(qs("Ошибки в оглавлении"), parent), log_(log), dialogs_(dialogs) {
@@ -22,16 +43,20 @@ ErrorLogView::ErrorLogView(ErrorLog& log, Dialogs& dialogs, QWidget* parent)
     list_->setItemsExpandable(false);
     list_->setSortingEnabled(false);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows are selected and copied (Ctrl+C) as tab-separated lines.
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* copy = new QAction(this);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    list_->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { copy_selection(); });
     list_->setUniformRowHeights(true);
     list_->setAllColumnsShowFocus(true);
     QHeaderView* header = list_->header();
     header->setStretchLastSection(true);
     header->setSectionsMovable(false);
     header->setSectionsClickable(false);
-    header->resizeSection(0, 30);
-    header->resizeSection(1, 70);
-    header->resizeSection(2, 40);
+    for (int c = 0; c < 3; ++c) header->resizeSection(c, kColumnWidth[c]);
 
     button2_ = new QPushButton(qs("Сохранить"), this);
     button2_->setObjectName("Button2");
@@ -67,20 +92,56 @@ void ErrorLogView::sync() {
         added.append(new QTreeWidgetItem(
             QStringList{qs(e.number), qs(e.journal), qs(e.page), qs(e.message)}));
     }
-    if (!added.isEmpty()) list_->addTopLevelItems(added);
+    if (added.isEmpty()) return;
+    for (QTreeWidgetItem* item : added) item->setToolTip(3, item->text(3));
+    list_->addTopLevelItems(added);
+    // The newest entry in sight, and every column wide enough for its texts.
+    list_->scrollToItem(added.back());
+    for (int c = 0; c < 3; ++c) {
+        list_->resizeColumnToContents(c);
+        if (list_->columnWidth(c) < kColumnWidth[c]) list_->setColumnWidth(c, kColumnWidth[c]);
+    }
+}
+
+QString ErrorLogView::copy_selection() {
+    // Rows in the log's order, whatever order they were selected in.
+    QList<QTreeWidgetItem*> rows = list_->selectedItems();
+    std::sort(rows.begin(), rows.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return list_->indexOfTopLevelItem(a) < list_->indexOfTopLevelItem(b);
+    });
+    QString text;
+    for (QTreeWidgetItem* row : rows) {
+        QStringList cells;
+        for (int c = 0; c < list_->columnCount(); ++c) cells.append(row->text(c));
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    return text;
 }
 
 void ErrorLogView::Button1Click() { log_.clear(); }
 
 void ErrorLogView::Button2Click() {
+    QString filter;
     const QString file =
-        dialogs_.save_file(window(), qpath(app_folder_), qs("Текстовые файлы (*.txt)"), QStringLiteral("txt"));
+        dialogs_.save_file(window(), last_folder("errors", app_folder_, qpath(app_folder_)),
+                           qs(kFilterCp1251) + ";;" + qs(kFilterUtf8), QStringLiteral("txt"), &filter);
     if (file.isEmpty()) return;
+    remember_folder("errors", app_folder_, file);
+    const bool utf8 = filter == qs(kFilterUtf8);
     try {
-        log_.save(fspath(file));
+        if (utf8) {
+            LineList lines;
+            for (const std::string& line : log_.lines()) lines.add(cp1251::to_utf8(line));
+            lines.save(fspath(file));
+        } else {
+            log_.save(fspath(file));
+        }
     } catch (const std::exception& e) {
         dialogs_.error(window(), qs_message(e.what()), QString());
+        return;
     }
+    emit saved(qs("Журнал ошибок сохранён в ") + file + (utf8 ? " (UTF-8)" : " (Windows-1251)"));
 }
 
 }  // namespace ogl::gui

@@ -27,8 +27,18 @@ public:
 
     // "Очистить": empties the log.
     void Button1Click();
-    // "Сохранить": saves the log to a text file the user chooses.
+    // "Сохранить": saves the log to a text file the user chooses, in
+    // Windows-1251 or, when the user picks it in the dialog, UTF-8.
     void Button2Click();
+    // Ctrl+C: the selected rows to the clipboard, one line each, the cells
+    // separated by tabs; the text copied is returned.
+    QString copy_selection();
+
+signals:
+    // Where the log went, for the status bar.
+    void saved(const QString& message);
+
+public:
 
     QTreeWidget* ErrorLog_list() const { return list_; }
     QPushButton* Button1() const { return button1_; }

@@ -31,6 +31,7 @@
 #include "app/gui/error_log_view.h"
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
+#include "app/gui/window_settings.h"
 #include "session/backups.h"
 #include "session/content_book.h"
 #include "session/folder_settings.h"
@@ -104,6 +105,9 @@ TForm1::TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageE
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Where the user left it last time, while that is on a screen.
+    const QByteArray geometry = saved_geometry();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
     build_controls();
     setup_check_flow();
     since_pump_.start();
@@ -135,13 +139,24 @@ void TForm1::build_controls() {
     btn_simple_volume = make_button("Открыть файл", "btn_simple_volume", grp_simple_volume);
     btn_simple_volume->setFixedSize(209, 145);
     auto* grp_layout = new QVBoxLayout(grp_simple_volume);
+    // Tight, so that the large button keeps its full height above the row
+    // of small buttons.
+    grp_layout->setContentsMargins(2, 0, 2, 2);
     grp_layout->addWidget(btn_simple_volume, 0, Qt::AlignCenter);
-    btn_open_book_simple = make_button("Открыть книгу в редакторе таблиц", "btn_open_book_simple", simple_tab);
+    btn_simple_other = make_button("Другой файл...", "btn_simple_other", simple_tab);
+    btn_simple_other->setToolTip(qs("Проверить другую книгу"));
+    btn_simple_other->setEnabled(false);
+    btn_open_book_simple = make_button("Открыть в редакторе таблиц", "btn_open_book_simple", simple_tab);
+    btn_open_book_simple->setToolTip(qs("Открыть проверяемую книгу в редакторе таблиц"));
+    auto* simple_buttons = new QHBoxLayout;
+    simple_buttons->setSpacing(3);
+    simple_buttons->addWidget(btn_simple_other);
+    simple_buttons->addWidget(btn_open_book_simple, 1);
     auto* simple_layout = new QVBoxLayout(simple_tab);
-    simple_layout->setContentsMargins(4, 4, 4, 4);
+    simple_layout->setContentsMargins(4, 2, 4, 2);
     simple_layout->setSpacing(3);
     simple_layout->addWidget(grp_simple_volume, 1);
-    simple_layout->addWidget(btn_open_book_simple);
+    simple_layout->addLayout(simple_buttons);
 
     complex_tab = new QWidget;
     complex_tab->setObjectName("complex_tab");
@@ -269,13 +284,18 @@ void TForm1::build_controls() {
         }
     });
     connect(btn_simple_volume, &QPushButton::clicked, this, [this] { btn_simple_volumeClick(); });
+    connect(btn_simple_other, &QPushButton::clicked, this, [this] { btn_simple_otherClick(); });
     connect(btn_open_book, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_restore, &QPushButton::clicked, this, [this] { btn_RestoreClick(); });
     connect(btn_open_book_simple, &QPushButton::clicked, this, [this] { btn_Open_BookClick(); });
     connect(btn_open_browser, &QPushButton::clicked, this, [this] { btn_Open_BrowserClick(); });
-    connect(html_preview, &QTextBrowser::sourceChanged, this,
+    connect(html_preview, &HtmlPreview::sourceChanged, this,
             [this](const QUrl& url) { btn_open_browser->setEnabled(url.isLocalFile()); });
+    // Handed on after the click has been dealt with by the preview.
+    connect(html_preview, &HtmlPreview::external_link, this, [this](const QUrl& url) { Open_Link(url); },
+            Qt::QueuedConnection);
     connect(btn_about, &QToolButton::clicked, this, [this] { About_Click(); });
+    connect(GroupBox1, &ErrorLogView::saved, StatusBar1, &QLabel::setText);
     connect(about, &QAction::triggered, this, [this] { About_Click(); });
     connect(edt_volumes, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < session_.issue_list.size()) session_.issue_list.select(index);
@@ -299,24 +319,38 @@ void TForm1::FormCreate(const std::filesystem::path& app_folder) {
     PageControl1->setTabVisible(PageControl1->indexOf(complex_tab), !simple);
     PageControl1->setCurrentWidget(simple ? simple_tab : complex_tab);
     GroupBox1->set_app_folder(session_.app_folder);
-    // The buttons name the contents workbook in use: content.xls, or
-    // content.xlsx when only that one is in the folder.
-    if (!simple) {
-        const std::string name = session_.content_book_name();
-        btn_Collect_Data->setText(qs("1. Собрать файл " + name));
-        btn_open_book->setText(qs("Открыть " + name + " в редакторе таблиц"));
-        btn_restore->setText(qs("Восстановить " + name + "..."));
-    }
+    name_the_book();
+    // The cumulative page of an earlier build, while there is one.
+    std::error_code ec;
+    const std::filesystem::path page = session_.file("all_content.htm");
+    if (std::filesystem::is_regular_file(page, ec)) html_preview->show_file(page);
     session_.issue_files = remembered_edition(session_.app_folder);
     cmb_edition->setCurrentIndex(session_.issue_files == layout::IssueFiles::Pdf ? 1 : 0);
     if (!session_.content_book_note.empty()) StatusBar1->setText(qs(session_.content_book_note));
     session_to_widgets();
 }
 
+// The buttons name the contents workbook in use: content.xls, or content.xlsx
+// when only that one is in the folder.
+void TForm1::name_the_book() {
+    if (session_.simple_mode) return;
+    const std::string name = session_.content_book_name();
+    btn_Collect_Data->setText(qs("1. Собрать файл " + name));
+    btn_open_book->setText(qs("Открыть " + name + " в редакторе таблиц"));
+    btn_restore->setText(qs("Восстановить " + name + "..."));
+}
+
 void TForm1::report_start_up_error() {
     if (start_up_error_.isEmpty() || start_up_error_shown_) return;
     start_up_error_shown_ = true;
-    dialogs_.error(this, start_up_error_, start_up_error_detail_);
+    show_failure(start_up_error_, start_up_error_detail_);
+}
+
+void TForm1::show_failure(const QString& text, const QString& detail) {
+    // The log keeps it beside the problems of the contents, with its reason.
+    const QString reason = QString(detail).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    session_.Add_Error("----", "--", "---", cp(reason.isEmpty() ? text : text + " (" + reason + ")"));
+    dialogs_.error(this, text, detail);
 }
 
 void TForm1::FormDestroy() {
@@ -335,10 +369,12 @@ void TForm1::Excel_Show() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A stage runs to its end inside its handler; the window stays until then.
-    if (busy_)
+    if (busy_) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    save_geometry(saveGeometry());
+    QMainWindow::closeEvent(event);
 }
 
 // ----------------------------------------------------------------- handlers
@@ -365,7 +401,7 @@ void TForm1::session_to_widgets() {
     if (edt_volumes->currentIndex() < 0) edt_volumes->setEditText(QString());
 }
 
-void TForm1::run_stage(Stage stage, const std::function<void()>& work) {
+void TForm1::run_stage(Stage stage, const std::function<void()>& work, bool needs_book) {
     if (busy_) return;
     busy_ = true;
     Panel2->setEnabled(false);
@@ -373,11 +409,26 @@ void TForm1::run_stage(Stage stage, const std::function<void()>& work) {
     QString failure, detail;
     try {
         // The archive's lock first (held until the stage ends, let go before
-        // any message box); then corrections the user saved to the workbook in
-        // the spreadsheet program are taken up before the stage reads it; the
-        // engine never saves over a file that changed since it read it.
+        // any message box).
         const StageRun hold(session_, stage);
-        if (session_.content_book) session_.content_book->refresh();
+        // A contents workbook that could not be opened before (at start-up or
+        // at an earlier stage) is tried again: the user may have put it in
+        // place or repaired it meanwhile, and the failure names the reason.
+        if (needs_book && !session_.simple_mode && !session_.content_book && session_.excel_app) {
+            call(stages_.Open_Content_Book);
+            name_the_book();
+        }
+        // Corrections the user saved to the workbook in the spreadsheet
+        // program are taken up before the stage reads it; the engine never
+        // saves over a file that changed since it read it.
+        if (session_.content_book) {
+            try {
+                session_.content_book->refresh();
+            } catch (const wb::SheetError& e) {
+                // Gone, or damaged, since it was opened.
+                throw StageError(kCannotOpenBook, e.what());
+            }
+        }
         work();
     } catch (const std::exception& e) {
         std::tie(failure, detail) = describe(e);
@@ -385,9 +436,20 @@ void TForm1::run_stage(Stage stage, const std::function<void()>& work) {
         failure = qs("Неизвестная ошибка");
     }
     session_to_widgets();
+    if (!failure.isEmpty()) come_to_rest(failure);
     Panel2->setEnabled(true);
     busy_ = false;
-    if (!failure.isEmpty()) dialogs_.error(this, failure, detail);
+    if (!failure.isEmpty()) show_failure(failure, detail);
+}
+
+void TForm1::come_to_rest(const QString& failure) {
+    // The bars and the status do not stay where the stage stopped, as if it
+    // were still running: both bars go back to empty, the status says why.
+    for (QProgressBar* bar : {local_progress, global_progress}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+    StatusBar1->setText(qs("Остановлено: ") + failure);
 }
 
 void TForm1::call(const std::function<void(Session&)>& entry) {
@@ -396,15 +458,15 @@ void TForm1::call(const std::function<void(Session&)>& entry) {
 }
 
 void TForm1::btn_Collect_DataClick() {
-    run_stage(Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); });
+    run_stage(Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); }, true);
 }
 
 void TForm1::Initiate_Data() {
-    run_stage(Stage::Index, [this] { call(stages_.Initiate_Data); });
+    run_stage(Stage::Index, [this] { call(stages_.Initiate_Data); }, true);
 }
 
 void TForm1::Global_Content_Create() {
-    run_stage(Stage::Build, [this] { call(stages_.Global_Content_Create); });
+    run_stage(Stage::Build, [this] { call(stages_.Global_Content_Create); }, true);
 }
 
 void TForm1::Local_Content_Create() {
@@ -412,7 +474,7 @@ void TForm1::Local_Content_Create() {
 }
 
 void TForm1::btn_PublishClick() {
-    run_stage(Stage::Publish, [this] { call(stages_.Publish_DjVu); });
+    run_stage(Stage::Publish, [this] { call(stages_.Publish_DjVu); }, true);
 }
 
 // The check-mode flow (app/check_flow) with this window's stages; its
@@ -425,12 +487,17 @@ void TForm1::setup_check_flow() {
         btn_simple_volume->setText(qs(check_flow_.button_caption));
         grp_simple_volume->setTitle(qs(check_flow_.group_caption));
         chk_debug_mode->setChecked(session_.debug_mode);
+        btn_simple_other->setEnabled(simple_volume_rebound());
         grp_simple_volume->repaint();
     };
 }
 
 void TForm1::btn_simple_volumeClick() {
     run_stage(Stage::Check, [this] { simple_volume_click(session_, check_flow_); });
+}
+
+void TForm1::btn_simple_otherClick() {
+    run_stage(Stage::Check, [this] { choose_another_workbook(session_, check_flow_); });
 }
 
 void TForm1::Button1Click() { GroupBox1->Button1Click(); }
@@ -445,15 +512,14 @@ void TForm1::btn_Open_BookClick() {
     else if (!session_.simple_mode)
         book = session_.content_book_file();
     if (book.empty()) {
-        dialogs_.error(this, qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
+        show_failure(qs("Книга ещё не открыта: сначала выберите её кнопкой \"Открыть файл\"."), {});
         return;
     }
     if (!QFileInfo::exists(qpath(book))) {
-        dialogs_.error(this, qs("Файл не найден"), qpath(book));
+        show_failure(qs("Файл не найден"), qpath(book));
         return;
     }
-    if (!dialogs_.open_externally(qpath(book)))
-        dialogs_.error(this, qs("Не удалось открыть книгу в редакторе таблиц"), qpath(book));
+    open_externally(QUrl::fromLocalFile(qpath(book)));
 }
 
 void TForm1::btn_RestoreClick() {
@@ -486,10 +552,41 @@ void TForm1::btn_Open_BrowserClick() {
     if (!shown.isLocalFile()) return;
     const QString page = shown.toLocalFile();
     if (!QFileInfo::exists(page)) {
-        dialogs_.error(this, qs("Файл не найден"), page);
+        show_failure(qs("Файл не найден"), page);
         return;
     }
-    if (!dialogs_.open_externally(page)) dialogs_.error(this, qs("Не удалось открыть страницу в браузере"), page);
+    open_externally(QUrl::fromLocalFile(page));
+}
+
+void TForm1::Open_Link(const QUrl& url) {
+    if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) {
+        show_failure(qs("Файл не найден"), url.toLocalFile());
+        return;
+    }
+    open_externally(url);
+}
+
+void TForm1::open_externally(const QUrl& url) {
+    const QString what = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    if (dialogs_.open_externally(what)) return;
+    // What failed, and what the user can install to make it work.
+    const QString suffix = url.isLocalFile() ? QFileInfo(what).suffix().toLower() : QString();
+    const char* headline;
+    const char* advice;
+    if (suffix == "xls" || suffix == "xlsx") {
+        headline = "Не удалось открыть книгу в редакторе таблиц";
+        advice = "Установите редактор таблиц, например LibreOffice Calc (пакет libreoffice-calc).";
+    } else if (suffix == "djvu" || suffix == "djv") {
+        headline = "Не удалось открыть файл DjVu";
+        advice = "Установите программу просмотра DjVu, например Evince (пакет evince) или DjView (пакет djview4).";
+    } else if (suffix == "pdf") {
+        headline = "Не удалось открыть файл PDF";
+        advice = "Установите программу просмотра PDF, например Evince (пакет evince) или Okular (пакет okular).";
+    } else {
+        headline = "Не удалось открыть страницу в браузере";
+        advice = "Установите браузер, например Firefox (пакет firefox-esr) или Chromium (пакет chromium).";
+    }
+    show_failure(qs(headline), what + "\n" + qs("Нет программы, которая открывает такие файлы. ") + qs(advice));
 }
 
 void TForm1::About_Click() {
@@ -504,6 +601,19 @@ void TForm1::Collect_Dropped(const std::vector<std::filesystem::path>& files) {
     dropped_ = files;
     btn_Collect_DataClick();
     dropped_.clear();
+}
+
+void TForm1::Offer_Collect(const std::filesystem::path& workbook) {
+    if (busy_) return;
+    if (session_.simple_mode) {
+        StatusBar1->setText(qs("В режиме проверки книгу выбирают кнопкой \"Открыть файл\""));
+        return;
+    }
+    const QString name = QFileInfo(qpath(workbook)).fileName();
+    if (!dialogs_.ask_yes_no(this, qs("Книга номера"),
+                             qs("Собрать книгу ") + name + qs(" в ") + qs(session_.content_book_name()) + "?"))
+        return;
+    Collect_Dropped({workbook});
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -576,9 +686,14 @@ void TForm1::warn(const std::string& caption, const std::string& text) {
 std::vector<std::filesystem::path> TForm1::choose_files(const std::filesystem::path& folder, bool multiple) {
     // The files dropped onto the window stand for the dialog's answer.
     if (!dropped_.empty()) return std::exchange(dropped_, {});
+    // The collection's dialog and check mode's each start where they were
+    // left last time in this archive.
+    const char* dialog = multiple ? "issues" : "workbook";
+    const QString start = last_folder(dialog, session_.app_folder, qpath(folder));
+    const QStringList chosen = dialogs_.open_files(this, start, qs(kWorkbookFilter), multiple);
+    if (!chosen.isEmpty()) remember_folder(dialog, session_.app_folder, chosen.first());
     std::vector<std::filesystem::path> out;
-    for (const QString& f : dialogs_.open_files(this, qpath(folder), qs(kWorkbookFilter), multiple))
-        out.push_back(fspath(f));
+    for (const QString& f : chosen) out.push_back(fspath(f));
     return out;
 }
 

@@ -31,6 +31,7 @@ class QToolButton;
 class QDragEnterEvent;
 class QDropEvent;
 class QTreeWidget;
+class QUrl;
 class QWidget;
 
 namespace ogl::gui {
@@ -57,6 +58,8 @@ public:
     void Initiate_Data();
     void Global_Content_Create();
     void btn_simple_volumeClick();
+    // "Другой файл...": leaves the checked workbook for another.
+    void btn_simple_otherClick();
     void Local_Content_Create();
     // The bookmarks into the issues' DjVu files, the archive pages into DjVu.
     void btn_PublishClick();
@@ -69,12 +72,18 @@ public:
     void btn_Open_BookClick();
     // Opens the page the preview shows in the user's browser.
     void btn_Open_BrowserClick();
+    // A link of the preview the preview does not follow itself: a DjVu or
+    // PDF file, or a web address, for the user's own program.
+    void Open_Link(const QUrl& url);
     // The program's name, version and purpose in a message box (F1).
     void About_Click();
     // Collects the given issue workbooks, as btn_Collect_DataClick does after
     // the file dialog (the interpolation question follows). Build mode only;
     // what a drop onto the window does.
     void Collect_Dropped(const std::vector<std::filesystem::path>& files);
+    // An issue workbook the program was started on: in build mode the user
+    // is asked whether to collect it, and it is collected as a drop is.
+    void Offer_Collect(const std::filesystem::path& workbook);
 
     Session& session() { return session_; }
     bool busy() const { return busy_; }
@@ -102,6 +111,7 @@ public:
     QWidget* simple_tab;
     QGroupBox* grp_simple_volume;
     QPushButton* btn_simple_volume;
+    QPushButton* btn_simple_other;  // on simple_tab, below grp_simple_volume: "Другой файл..."
     QWidget* complex_tab;
     QPushButton* btn_Collect_Data;
     QPushButton* btn_Initiate_Data;
@@ -143,9 +153,19 @@ private:
     // Runs one stage: refuses while another runs, takes the archive's lock
     // for a stage that writes into it (another program's stage on the folder
     // stops it with a message), takes up corrections saved to the contents
-    // workbook, shows a failure in a message box, and brings the issue list
-    // and the check boxes in line with the session afterwards.
-    void run_stage(Stage stage, const std::function<void()>& work);
+    // workbook, shows a failure in a message box and in the error log, and
+    // brings the issue list and the check boxes in line with the session
+    // afterwards. With needs_book, a contents workbook not open yet is opened
+    // first.
+    void run_stage(Stage stage, const std::function<void()>& work, bool needs_book = false);
+    // A failure in a message box and in the error log, with its reason.
+    void show_failure(const QString& text, const QString& detail);
+    // The bars and the status after a stage that stopped.
+    void come_to_rest(const QString& failure);
+    void name_the_book();
+    // Hands a file (or web address) to the user's program for it; says so,
+    // and what to install, when there is none.
+    void open_externally(const QUrl& url);
     // Runs one entry of the stage table; an entry the program lacks is a
     // failure with a clear message.
     void call(const std::function<void(Session&)>& entry);
