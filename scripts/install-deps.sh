@@ -6,7 +6,7 @@ set -e
 PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev libicu-dev libzip-dev zipcmp libpugixml-dev \
 libcli11-dev libmimalloc-dev libqpdf-dev qt6-base-dev libgl-dev xvfb xauth clang libclang-rt-14-dev python3 python3-openpyxl python3-xlwt python3-xlrd \
 ccache libbenchmark-dev djvulibre-bin pdf2djvu chromium fonts-dejavu-core qt6-translations-l10n python3-pil \
-lintian appstream desktop-file-utils man-db"
+lintian appstream desktop-file-utils man-db poppler-utils"
 if [ -z "$OGL_NO_LIBREOFFICE" ]; then
   PKGS="$PKGS libreoffice-calc-nogui"
 fi

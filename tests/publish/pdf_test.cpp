@@ -172,7 +172,9 @@ TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
     EXPECT_TRUE(targets.count("2003/2003_04.pdf#page=3")) << ::testing::PrintToString(targets);
     // Nothing of the printing is left in the folder.
     for (const auto& e : fs::directory_iterator(a.dir.path()))
-        if (e.path().filename() != ".oglavlenie") EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        if (e.path().filename() != ".oglavlenie") {
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        }
 }
 
 // A title that holds markup reaches the pages as it is, but printing them
@@ -192,8 +194,12 @@ TEST(PdfEdition, PrintingRunsNoScriptOfATitle) {
     pages_only.pdf = true;
     Publish_DjVu(a.session, pages_only);
     ASSERT_TRUE(fs::is_regular_file(a.file("all_rubriks.pdf")));
-    const auto text = publish::run_tool({"pdftotext", a.file("all_rubriks.pdf").string(), "-"});
-    if (text.status == 0 && !text.out.empty()) EXPECT_EQ(text.out.find("SCRIPTRAN"), std::string::npos);
+    const fs::path pdftotext = publish::find_tool("pdftotext");
+    if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed: apt-get install poppler-utils";
+    const auto text = publish::run_tool({pdftotext.string(), a.file("all_rubriks.pdf").string(), "-"});
+    ASSERT_TRUE(text.ok());
+    EXPECT_NE(text.out.find(cp1251::to_utf8("Наука")), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("SCRIPTRAN"), std::string::npos);
 }
 
 // The search data: newest first, markup dropped, links in the build's edition.

@@ -280,7 +280,9 @@ TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) 
     const auto first = snapshot(a.dir.path());
     for (const auto& [name, bytes] : first) {
         EXPECT_EQ(name.find(".pdf"), std::string::npos) << name;
-        if (name != ".oglavlenie/publish.txt") EXPECT_NE(name[0], '.') << name;
+        if (name != ".oglavlenie/publish.txt") {
+            EXPECT_NE(name[0], '.') << name;
+        }
     }
     Publish_DjVu(a.session, PublishOptions{false, true});
     EXPECT_EQ(snapshot(a.dir.path()) == first, true) << "a second run changed a file";
