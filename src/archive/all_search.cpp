@@ -11,9 +11,23 @@ namespace ogl {
 
 namespace {
 
+// Whether a text needs plain_text at all: most titles hold no markup, no
+// entity and no run of white space, and are taken as they are.
+bool is_plain(std::string_view text) {
+    if (text.empty()) return true;
+    if (text.front() == ' ' || text.back() == ' ') return false;
+    char before = 0;
+    for (const char c : text) {
+        if (c == '<' || c == '&' || c == '\t' || c == '\r' || c == '\n' || (c == ' ' && before == ' ')) return false;
+        before = c;
+    }
+    return true;
+}
+
 // A workbook text as plain text: tags dropped, the common entities decoded,
 // runs of white space made one space.
 std::string plain_text(const std::string& html) {
+    if (is_plain(html)) return html;
     std::string out;
     out.reserve(html.size());
     for (std::size_t i = 0; i < html.size(); ++i) {
@@ -56,24 +70,35 @@ std::string plain_text(const std::string& html) {
     return tidy;
 }
 
-// A Windows-1251 text as a JavaScript string literal of UTF-8.
-void append_js_string(std::string& out, const std::string& cp1251_text) {
-    const std::string utf8 = cp1251::to_utf8(cp1251_text);
-    out += '"';
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-            // Control characters, and what could close the script around it.
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
+// Every byte of the code page as it stands in a JavaScript string of UTF-8:
+// printable ASCII as itself, '"' and '\' escaped, control characters and
+// what could close the script around it as \u escapes, the rest in UTF-8.
+struct JsBytes {
+    std::string text[256];
+    JsBytes() {
+        for (int b = 0; b < 256; ++b) {
+            const auto c = static_cast<unsigned char>(b);
+            if (c == '"' || c == '\\') {
+                text[b] = std::string("\\") + static_cast<char>(c);
+            } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                text[b] = escape;
+            } else if (c < 0x80) {
+                text[b] = std::string(1, static_cast<char>(c));
+            } else {
+                const char32_t cp = cp1251::to_unicode(c);
+                cp1251::append_utf8(text[b], cp == 0xFFFD ? U'?' : cp);
+            }
         }
     }
+};
+
+// A Windows-1251 text as a JavaScript string literal of UTF-8.
+void append_js_string(std::string& out, std::string_view cp1251_text) {
+    static const JsBytes kBytes;
+    out += '"';
+    for (const char ch : cp1251_text) out += kBytes.text[static_cast<unsigned char>(ch)];
     out += '"';
 }
 
@@ -119,7 +144,11 @@ std::string search_data_script(const std::vector<TMyContent>& rows, layout::Issu
     out += "var OGL_ARCHIVE = {articles: [\r\n";
     for (const Article& a : articles) {
         const TMyContent& row = *a.row;
-        std::string href = row.year + "/" + a.file_key + layout::issue_page_link(files) + row.page;
+        std::string href = row.year;
+        href += '/';
+        href += a.file_key;
+        href += layout::issue_page_link(files);
+        href += row.page;
         out += '[';
         append_js_string(out, row.year);
         out += ',';
