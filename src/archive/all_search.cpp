@@ -1,7 +1,9 @@
 #include "archive/all_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
@@ -71,35 +73,51 @@ std::string plain_text(const std::string& html) {
 }
 
 // Every byte of the code page as it stands in a JavaScript string of UTF-8:
-// printable ASCII as itself, '"' and '\' escaped, control characters and
-// what could close the script around it as \u escapes, the rest in UTF-8.
+// printable ASCII as itself, '"' and '\\' escaped, control characters and
+// what could close the script around it as \\u escapes, the rest in UTF-8.
 struct JsBytes {
-    std::string text[256];
+    struct Entry {
+        char bytes[8];
+        unsigned char length;
+    };
+    Entry entry[256];
     JsBytes() {
         for (int b = 0; b < 256; ++b) {
             const auto c = static_cast<unsigned char>(b);
+            std::string text;
             if (c == '"' || c == '\\') {
-                text[b] = std::string("\\") + static_cast<char>(c);
+                text = std::string("\\") + static_cast<char>(c);
             } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
                 char escape[8];
                 std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                text[b] = escape;
+                text = escape;
             } else if (c < 0x80) {
-                text[b] = std::string(1, static_cast<char>(c));
+                text = std::string(1, static_cast<char>(c));
             } else {
                 const char32_t cp = cp1251::to_unicode(c);
-                cp1251::append_utf8(text[b], cp == 0xFFFD ? U'?' : cp);
+                cp1251::append_utf8(text, cp == 0xFFFD ? U'?' : cp);
             }
+            std::copy(text.begin(), text.end(), entry[b].bytes);
+            entry[b].length = static_cast<unsigned char>(text.size());
         }
     }
 };
 
-// A Windows-1251 text as a JavaScript string literal of UTF-8.
+// A Windows-1251 text as a JavaScript string literal of UTF-8, written
+// straight into the room made for it (six bytes at most for each byte).
 void append_js_string(std::string& out, std::string_view cp1251_text) {
     static const JsBytes kBytes;
-    out += '"';
-    for (const char ch : cp1251_text) out += kBytes.text[static_cast<unsigned char>(ch)];
-    out += '"';
+    const std::size_t start = out.size();
+    out.resize(start + cp1251_text.size() * 6 + 2 + 8);
+    char* p = out.data() + start;
+    *p++ = '"';
+    for (const char ch : cp1251_text) {
+        const JsBytes::Entry& e = kBytes.entry[static_cast<unsigned char>(ch)];
+        std::memcpy(p, e.bytes, sizeof e.bytes);
+        p += e.length;
+    }
+    *p++ = '"';
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 int number_of(const std::string& text) {
@@ -116,12 +134,25 @@ int number_of(const std::string& text) {
 
 std::string search_data_script(const std::vector<TMyContent>& rows, layout::IssueFiles files) {
     struct Article {
-        int year, number, page;
         const TMyContent* row;
         std::string file_key;
     };
-    std::vector<Article> articles;
-    articles.reserve(rows.size());
+    // Newest first; within an issue, by page; rows of one page in the
+    // sheet's order.
+    struct Key {
+        int year, number, page;
+        std::uint32_t index;
+        bool operator<(const Key& o) const {
+            if (year != o.year) return year > o.year;
+            if (number != o.number) return number > o.number;
+            if (page != o.page) return page < o.page;
+            return index < o.index;
+        }
+    };
+    std::vector<Article> found;
+    std::vector<Key> keys;
+    found.reserve(rows.size());
+    keys.reserve(rows.size());
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const TMyContent& row = rows[r];
         if (row.year.empty() || row.number.empty() || row.page.empty()) continue;
@@ -129,24 +160,24 @@ std::string search_data_script(const std::vector<TMyContent>& rows, layout::Issu
         // The key comes from the workbook: one that could leave the folder is
         // never made into a link.
         if (!layout::is_safe_key(file_key)) continue;
-        articles.push_back({number_of(row.year), number_of(row.number), number_of(row.page), &row, std::move(file_key)});
+        keys.push_back({number_of(row.year), number_of(row.number), number_of(row.page),
+                        static_cast<std::uint32_t>(found.size())});
+        found.push_back({&row, std::move(file_key)});
     }
-    // Newest first; within an issue, by page.
-    std::stable_sort(articles.begin(), articles.end(), [](const Article& a, const Article& b) {
-        if (a.year != b.year) return a.year > b.year;
-        if (a.number != b.number) return a.number > b.number;
-        return a.page < b.page;
-    });
+    std::sort(keys.begin(), keys.end());
+    std::vector<const Article*> articles;
+    articles.reserve(keys.size());
+    for (const Key& k : keys) articles.push_back(&found[k.index]);
 
     std::string out;
     out.reserve(articles.size() * 160 + 128);
     out += "// The articles of the archive for all_search.htm: year, issue, page, rubric, authors, title, link.\r\n";
     out += "var OGL_ARCHIVE = {articles: [\r\n";
-    for (const Article& a : articles) {
-        const TMyContent& row = *a.row;
+    for (const Article* a : articles) {
+        const TMyContent& row = *a->row;
         std::string href = row.year;
         href += '/';
-        href += a.file_key;
+        href += a->file_key;
         href += layout::issue_page_link(files);
         href += row.page;
         out += '[';
