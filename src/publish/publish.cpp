@@ -426,8 +426,11 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
         // 300 dpi as the batch script converts; links and the text layer are
         // kept. The metadata are left out: the converter stamps them with the
         // time and a random identifier, and a second run must give the same file.
+        // A page of a full archive runs to hundreds of pages, which take the
+        // converter many minutes on a busy computer: it gets an hour.
         const ToolResult r = run_tool({tools_.pdf2djvu.string(), "-q", "-j2", "--dpi=300", "--no-metadata", "-o",
-                                       temp.path().string(), pdf.string()});
+                                       temp.path().string(), pdf.string()},
+                                      std::chrono::hours(1));
         if (!r.ok()) {
             page_error(Format("Не удалось преобразовать %s в DjVu: %s", {cp1251::path_text(pdf), reason(r)}));
             return;
