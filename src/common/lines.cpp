@@ -80,6 +80,47 @@ public:
         fd_ = -1;
     }
 
+    // Fills the file with the bytes of `source` (the kernel copies them where
+    // it can), as write() does.
+    void copy_from(const std::filesystem::path& source, Sync sync) {
+        const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) fail("Не могу прочитать файл ", errno);
+        bool kernel = true;
+        for (;;) {
+            ssize_t n = kernel ? ::copy_file_range(in, nullptr, fd_, nullptr, 1 << 30, 0) : -1;
+            if (n < 0 && kernel && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernel = false;
+                continue;
+            }
+            if (!kernel) {
+                char buffer[1 << 16];
+                n = ::read(in, buffer, sizeof buffer);
+                if (n > 0) {
+                    for (ssize_t done = 0; done < n;) {
+                        const ssize_t w = ::write(fd_, buffer + done, static_cast<std::size_t>(n - done));
+                        if (w < 0 && errno == EINTR) continue;
+                        if (w < 0) {
+                            const int err = errno;
+                            ::close(in);
+                            fail("Не могу записать файл ", err);
+                        }
+                        done += w;
+                    }
+                    continue;
+                }
+            }
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                ::close(in);
+                fail("Не могу записать файл ", err);
+            }
+        }
+        ::close(in);
+        write(std::string(), sync);
+    }
+
     // Renames the file over its target; from then on it is the target's.
     void move_into_place() {
         if (std::rename(path_.c_str(), target_.c_str()) != 0) fail("Не могу записать файл ", errno);
@@ -119,14 +160,8 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
 
     std::optional<TempFile> previous;
     if (exists && !keep.previous.empty()) {
-        std::string old_bytes;
-        try {
-            old_bytes = read_file(path);
-        } catch (const FileReadError& e) {
-            throw FileWriteError(e.what());
-        }
         previous.emplace(keep.previous, &old);
-        previous->write(old_bytes, sync);
+        previous->copy_from(path, sync);
     }
     if (keep.before_replace) keep.before_replace();
 
@@ -140,6 +175,15 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
         }
     }
     if (sync == Sync::Yes) sync_folder(path);
+}
+
+void copy_file_atomic(const std::filesystem::path& source, const std::filesystem::path& target, Sync sync) {
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    TempFile file(target, exists ? &old : nullptr);
+    file.copy_from(source, sync);
+    file.move_into_place();
+    if (sync == Sync::Yes) sync_folder(target);
 }
 
 std::string read_file(const std::filesystem::path& path) {

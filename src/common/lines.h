@@ -66,6 +66,10 @@ struct KeepPrevious {
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync,
                        const KeepPrevious& keep);
 
+// Copies `source` to `target` the same way (a file of its own beside the
+// target, renamed over it); throws FileWriteError.
+void copy_file_atomic(const std::filesystem::path& source, const std::filesystem::path& target, Sync sync = Sync::No);
+
 // Reads a whole file; throws FileReadError when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 

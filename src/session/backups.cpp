@@ -95,7 +95,7 @@ std::optional<std::filesystem::path> keep_version(const std::filesystem::path& a
         if (!std::filesystem::exists(copy, ec)) break;
     }
     try {
-        write_file_atomic(copy, read_file(workbook), Sync::Yes);
+        copy_file_atomic(workbook, copy, Sync::Yes);
     } catch (const std::exception& e) {
         throw StageError("Не могу сохранить резервную копию " + cp1251::path_text(workbook), e.what());
     }
