@@ -1,5 +1,6 @@
 #include "gui/gui_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include "app/gui/html_preview.h"
+#include "app/gui/qt_text.h"
 #include "temp_folder.h"
 
 namespace ogl::gui::testing {
@@ -91,6 +93,22 @@ QString page_text(const HtmlPreview& preview) {
     });
     wait([&] { return have; });
     return text;
+}
+
+std::filesystem::path sample_archive(const std::string& name) {
+    const std::filesystem::path folder = scratch_folder(name);
+    std::filesystem::copy(std::filesystem::path(OGL_SOURCE_DIR) / "examples" / "archive", folder,
+                          std::filesystem::copy_options::recursive);
+    return folder;
+}
+
+QStringList issue_workbooks(const std::filesystem::path& folder, std::size_t count) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "issues")) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    QStringList out;
+    for (std::size_t i = 0; i < files.size() && i < count; ++i) out.append(qpath(files[i]));
+    return out;
 }
 
 std::filesystem::path scratch_folder(const std::string& name) {

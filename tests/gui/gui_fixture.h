@@ -57,6 +57,11 @@ QString page_text(const HtmlPreview& preview);
 
 // A fresh, empty folder under the system's temporary folder.
 std::filesystem::path scratch_folder(const std::string& name);
+// A fresh copy of the sample archive (examples/archive).
+std::filesystem::path sample_archive(const std::string& name);
+// The first `count` issue workbooks of an archive's "issues" folder, sorted,
+// as the file dialog gives them.
+QStringList issue_workbooks(const std::filesystem::path& folder, std::size_t count = static_cast<std::size_t>(-1));
 
 // The program's stages with every one that would touch a workbook or a file
 // doing nothing, for tests that give the window only the work they mean.

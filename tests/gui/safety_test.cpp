@@ -18,32 +18,19 @@ namespace ogl::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::issue_workbooks;
 using testing::read_bytes;
+using testing::sample_archive;
 using testing::scratch_folder;
 using testing::ScriptedDialogs;
 using testing::write_bytes;
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-fs::path sample_archive(const std::string& name) {
-    const fs::path folder = scratch_folder(name);
-    fs::copy(fs::path(OGL_SOURCE_DIR) / "examples" / "archive", folder, fs::copy_options::recursive);
-    return folder;
-}
-
-QStringList workbooks(const fs::path& folder, std::size_t count) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder / "issues")) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    QStringList out;
-    for (std::size_t i = 0; i < files.size() && i < count; ++i) out.append(qpath(files[i]));
-    return out;
-}
-
 // The window on the sample archive after a collect of all its issues.
 void collect_all(TForm1& w, ScriptedDialogs& dialogs) {
     dialogs.yes = true;
-    dialogs.open_answers.push_back(workbooks(w.session().app_folder, 12));
+    dialogs.open_answers.push_back(issue_workbooks(w.session().app_folder, 12));
     click(w.btn_Collect_Data);
     ASSERT_TRUE(dialogs.errors().empty());
     dialogs.asked.clear();
@@ -113,7 +100,7 @@ TEST(WindowSafety, CollectAsksBeforeDroppingIssues) {
     TForm1 w(folder, dialogs, program_stages());
     collect_all(w, dialogs);
     EXPECT_EQ(dialogs.count("choice"), 0);  // nothing dropped
-    dialogs.open_answers.push_back(workbooks(folder, 12));
+    dialogs.open_answers.push_back(issue_workbooks(folder, 12));
     click(w.btn_Collect_Data);
     EXPECT_EQ(dialogs.count("choice"), 0);  // all of them again: nothing dropped
     const std::string all = read_bytes(folder / "content.xls");
@@ -129,7 +116,7 @@ TEST(WindowSafety, CollectAsksBeforeDroppingIssues) {
         write_bytes(folder / "content.xls", all);
         w.session().content_book->refresh();
         dialogs.asked.clear();
-        dialogs.open_answers.push_back(workbooks(folder, 2));
+        dialogs.open_answers.push_back(issue_workbooks(folder, 2));
         dialogs.choices.push_back(c.choice);
         click(w.btn_Collect_Data);
         ASSERT_EQ(dialogs.count("choice"), 1);

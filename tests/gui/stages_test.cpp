@@ -22,27 +22,14 @@ namespace ogl::gui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::issue_workbooks;
 using testing::read_bytes;
+using testing::sample_archive;
 using testing::scratch_folder;
 using testing::ScriptedDialogs;
 using testing::write_bytes;
 
 void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-fs::path sample_archive(const std::string& name) {
-    const fs::path folder = scratch_folder(name);
-    fs::copy(fs::path(OGL_SOURCE_DIR) / "examples" / "archive", folder, fs::copy_options::recursive);
-    return folder;
-}
-
-QStringList issue_workbooks(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder / "issues")) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    QStringList out;
-    for (const auto& f : files) out.append(qpath(f));
-    return out;
-}
 
 TEST(WindowOnSampleArchive, StartUpOpensTheContentsWorkbookOnlyInBuildMode) {
     for (const bool simple : {false, true}) {

@@ -9,10 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "common/cp1251.h"
 #include "publish/outline.h"
 #include "publish/tools.h"
+#include "session/session.h"
+#include "spreadsheet/book.h"
+#include "temp_folder.h"
 
 namespace ogl::test {
+
+// A session on an archive folder whose name has a space, quotes and Cyrillic
+// letters, with an empty contents workbook and the bookmarks folder.
+struct PublishArchive {
+    TempFolder dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
+    NullUi ui;
+    Session session{ui};
+    PublishArchive() {
+        session.app_folder = dir.path();
+        session.content_book = std::make_shared<sheet::Book>(dir.path() / "content.xls");
+        std::filesystem::create_directories(dir.path() / "bookmarks");
+    }
+    std::filesystem::path file(const std::filesystem::path& relative) const { return dir.path() / relative; }
+};
 
 // The programs the tests call, or empty paths.
 struct DjvuTools {

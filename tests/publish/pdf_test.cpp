@@ -49,17 +49,7 @@ void make_pdf(const fs::path& out, int pages) {
     writer.write();
 }
 
-struct Archive {
-    test::TempFolder dir{cp1251::to_utf8("архив \"Тевралин\" PDF")};
-    NullUi ui;
-    Session session{ui};
-    Archive() {
-        session.app_folder = dir.path();
-        session.content_book = std::make_shared<sheet::Book>(dir.path() / "content.xls");
-        fs::create_directories(dir.path() / "bookmarks");
-    }
-    fs::path file(const fs::path& relative) const { return dir.path() / relative; }
-};
+using Archive = test::PublishArchive;
 
 // Every character of a title survives: PDF text strings hold Unicode.
 TEST(PdfEdition, IssueOutlinesAreTheirBookmarksFilesAndASecondRunChangesNothing) {

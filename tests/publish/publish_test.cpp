@@ -47,18 +47,7 @@ private:
     std::string old_;
 };
 
-// A Session on a folder whose name has a space, quotes and Cyrillic letters.
-struct Archive {
-    test::TempFolder dir{cp1251::to_utf8("архив \"Тевралин\" 1")};
-    NullUi ui;
-    Session session{ui};
-    Archive() {
-        session.app_folder = dir.path();
-        session.content_book = std::make_shared<sheet::Book>(dir.path() / "content.xls");
-        fs::create_directories(dir.path() / "bookmarks");
-    }
-    fs::path file(const fs::path& relative) const { return dir.path() / relative; }
-};
+using Archive = test::PublishArchive;
 
 TEST(PublishIssues, OutlinesOfTheIssuesFiles) {
     const DjvuTools t;
