@@ -115,13 +115,6 @@ inline bool byte_of(char32_t cp, unsigned char& byte) {
 
 }  // namespace
 
-unsigned char from_unicode(char32_t cp, bool* found) {
-    unsigned char byte = 0;
-    const bool ok = byte_of(cp, byte);
-    if (found) *found = ok;
-    return ok ? byte : '?';
-}
-
 std::string from_utf8(std::string_view s, bool* exact) {
     // Never longer than its UTF-8: written in place, cut to size at the end.
     std::string out(s.size(), '\0');

@@ -21,10 +21,8 @@ std::u16string to_utf16(std::string_view text);
 std::string path_text(const std::filesystem::path& path);
 // Appends the UTF-8 bytes of one code point.
 void append_utf8(std::string& out, char32_t cp);
-// The code point of one byte, and the byte of one code point ('?' when absent;
-// sets *found to false then, when given).
+// The code point of one byte.
 char32_t to_unicode(unsigned char byte);
-unsigned char from_unicode(char32_t cp, bool* found = nullptr);
 
 // Byte classes of the code page.
 inline bool is_ascii_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }

@@ -69,11 +69,12 @@ const IssueVolumes::Volume& IssueVolumes::volume(Session& session, const std::st
 }
 
 VolumeStep::~VolumeStep() {
-    if (!last_) return;
+    // Unwinding: the step failed, and copying rows now could only fail again.
+    if (!last_ || std::uncaught_exceptions() > exceptions_) return;
     try {
         session_.volume_content.assign(last_->rows.begin(), last_->rows.end());
     } catch (...) {
-        // out of memory while unwinding: the rows are only a courtesy
+        // out of memory: the rows are only a courtesy
     }
 }
 

@@ -9,6 +9,7 @@
 // so the log is the same whichever steps ran.
 #pragma once
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <span>
@@ -61,12 +62,14 @@ private:
     std::map<std::string, Volume> volumes_;
 };
 
-// The volumes of one step. When the step ends, also by an exception, the rows
-// of the last volume it took are left in session.volume_content, where
-// loading each issue there would have left them.
+// The volumes of one step. When the step ends normally, the rows of the last
+// volume it took are left in session.volume_content, where loading each issue
+// there would have left them; a step left by an exception leaves the session
+// as it was (nothing is done while the stack unwinds).
 class VolumeStep {
 public:
-    VolumeStep(Session& session, IssueVolumes& volumes) : session_(session), volumes_(volumes) {}
+    VolumeStep(Session& session, IssueVolumes& volumes)
+        : session_(session), volumes_(volumes), exceptions_(std::uncaught_exceptions()) {}
     ~VolumeStep();
     VolumeStep(const VolumeStep&) = delete;
     VolumeStep& operator=(const VolumeStep&) = delete;
@@ -80,6 +83,7 @@ private:
     Session& session_;
     IssueVolumes& volumes_;
     const IssueVolumes::Volume* last_ = nullptr;
+    int exceptions_;  // in flight when the step began
 };
 
 }  // namespace ogl

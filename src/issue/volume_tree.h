@@ -42,7 +42,6 @@ public:
     bool empty() const { return nodes_.empty(); }
     std::size_t size() const { return nodes_.size(); }
     const Node& node(NodeId id) const { return nodes_[id]; }
-    const std::vector<NodeId>& top_level() const { return top_; }
 
     // Visits every node in pre-order: a node, then its children in order.
     // `visit` is called directly, once per node, with nothing allocated.

@@ -208,7 +208,6 @@ public:
     void set_name(Name name);
     FileFormat format() const { return format_; }
     void set_format(FileFormat f) { format_ = f; }
-    void set_path(std::filesystem::path p) { path_ = std::move(p); }
     void mark_modified() { modified_ = true; }
     void mark_saved() { modified_ = false; }
 

@@ -1,0 +1,72 @@
+// The engine's entry points: a workbook opened from a file or loaded from
+// bytes, its format picked by content.
+#include "spreadsheet/engine.h"
+
+#include <algorithm>
+
+#include "common/cp1251.h"
+#include "common/lines.h"
+#include "spreadsheet/file_stamp.h"
+#include "spreadsheet/xls/xls.h"
+#include "spreadsheet/xlsx/xlsx.h"
+
+namespace ogl::sheet {
+
+namespace {
+
+// Whether the bytes start with the BOF record of Excel 2.0, 3.0 or 4.0 (a
+// bare record stream, before the compound files of Excel 5.0).
+bool old_excel_file(const std::string& bytes) {
+    if (bytes.size() < 4) return false;
+    const unsigned type = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+    return type == 0x0009 || type == 0x0209 || type == 0x0409;
+}
+
+}  // namespace
+
+std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string bytes) {
+    auto book = std::make_unique<Book>(path);
+    if (xls::looks_like(bytes)) {
+        book->set_format(FileFormat::Xls);
+        xls::load(*book, std::move(bytes));
+    } else if (xlsx::looks_like(bytes)) {
+        book->set_format(FileFormat::Xlsx);
+        xlsx::load(*book, std::move(bytes));
+    } else if (old_excel_file(bytes)) {
+        throw SheetError("Файл " + cp1251::path_text(path) +
+                         " - книга Excel 2.0-4.0: такие книги не читаются, сохраните её в формате Excel 97-2003 (.xls)");
+    } else {
+        throw SheetError("Файл " + cp1251::path_text(path) + " не является книгой Excel (.xls или .xlsx)");
+    }
+    book->mark_saved();
+    return book;
+}
+
+std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден: " + cp1251::path_text(path));
+    std::string bytes;
+    try {
+        bytes = read_file(path);
+    } catch (const FileReadError& e) {
+        throw SheetError(e.what());
+    }
+    // The file's bytes go to the reader, which keeps them (a package, to
+    // write its parts back) or lets them go once read.
+    const std::uint64_t hash = hash_bytes(bytes);
+    auto book = load_book(path, std::move(bytes));
+    book->stamp = stamp_of(path, hash);
+    return book;
+}
+
+std::shared_ptr<wb::Workbook> Engine::open(const std::filesystem::path& path) {
+    std::shared_ptr<wb::Workbook> book = open_book(path);
+    open_.push_back(book);
+    return book;
+}
+
+void Engine::close(const std::shared_ptr<wb::Workbook>& book) {
+    open_.erase(std::remove(open_.begin(), open_.end(), book), open_.end());
+}
+
+}  // namespace ogl::sheet
