@@ -12,18 +12,6 @@
 
 namespace ogl::sheet {
 
-namespace {
-
-// Whether the bytes start with the BOF record of Excel 2.0, 3.0 or 4.0 (a
-// bare record stream, before the compound files of Excel 5.0).
-bool old_excel_file(const std::string& bytes) {
-    if (bytes.size() < 4) return false;
-    const unsigned type = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
-    return type == 0x0009 || type == 0x0209 || type == 0x0409;
-}
-
-}  // namespace
-
 std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string bytes) {
     auto book = std::make_unique<Book>(path);
     if (xls::looks_like(bytes)) {
@@ -32,7 +20,7 @@ std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string b
     } else if (xlsx::looks_like(bytes)) {
         book->set_format(FileFormat::Xlsx);
         xlsx::load(*book, std::move(bytes));
-    } else if (old_excel_file(bytes)) {
+    } else if (xls::looks_like_old_excel(bytes)) {
         throw SheetError("Файл " + cp1251::path_text(path) +
                          " - книга Excel 2.0-4.0: такие книги не читаются, сохраните её в формате Excel 97-2003 (.xls)");
     } else {

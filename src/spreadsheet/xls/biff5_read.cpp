@@ -12,20 +12,16 @@
 #include <vector>
 
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cell_records.h"
+#include "spreadsheet/xls/record_reader.h"
 
 namespace ogl::sheet::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) {
-    throw SheetError("повреждённый или неподдерживаемый файл .xls (Excel 5.0/95): " + why);
-}
+constexpr const char* kDamaged = "повреждённый или неподдерживаемый файл .xls (Excel 5.0/95): ";
 
-std::string record_name(std::uint16_t type) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", type);
-    return std::string("0x") + buf;
-}
+[[noreturn]] void fail(const std::string& why) { throw SheetError(kDamaged + why); }
 
 // The ICU converter of an Excel code page number.
 class CodePage {
@@ -85,11 +81,6 @@ private:
     UConverter* conv_ = nullptr;
 };
 
-double ieee(std::string_view b, std::size_t off) {
-    double v;
-    std::memcpy(&v, b.data() + off, 8);
-    return v;
-}
 
 
 // A BIFF8 string: its count (8 or 16 bits), the flags byte of UTF-16, the characters.
@@ -125,7 +116,7 @@ std::string biff8_xf(std::string_view d) {
 
 // One record with the data of its CONTINUE records appended (BIFF5 strings
 // carry no flags byte, so the parts simply join).
-struct Record {
+struct Joined {
     std::uint16_t type = 0;
     std::string data;
     std::size_t next = 0;
@@ -146,7 +137,7 @@ struct SheetEntry {
 
 class Biff5Reader {
 public:
-    Biff5Reader(Book& book, std::string_view s) : book_(book), s_(s) {}
+    Biff5Reader(Book& book, std::string_view s) : book_(book), s_(s), stream_(s, kDamaged) {}
 
     void run() {
         state_ = std::make_shared<BookState>();
@@ -162,42 +153,25 @@ public:
     }
 
 private:
-    Record read_record(std::size_t pos) const {
-        auto header = [&](std::size_t p, std::size_t& size) {
-            if (p + 4 > s_.size()) fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
-            size = le16(s_, p + 2);
-            if (p + 4 + size > s_.size())
-                fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
-        };
-        Record r;
-        std::size_t size = 0;
-        header(pos, size);
-        r.type = le16(s_, pos);
-        r.data.assign(s_.substr(pos + 4, size));
-        pos += 4 + size;
-        while (pos + 4 <= s_.size() && le16(s_, pos) == rt::kContinue) {
-            header(pos, size);
-            r.data.append(s_.substr(pos + 4, size));
-            pos += 4 + size;
-        }
-        r.next = pos;
-        return r;
+    Joined read_record(std::size_t pos) const {
+        stream_.read(pos, raw_);
+        return Joined{raw_.type, raw_.joined(), raw_.next};
     }
 
-    static void need(const Record& r, std::size_t n) {
-        if (r.data.size() < n) fail("запись " + record_name(r.type) + " короче своего содержимого");
+    void need(const Joined& r, std::size_t n) const {
+        if (r.data.size() < n) stream_.short_record(r.type);
     }
 
     // An 8-bit text of `n` bytes at `off` of the record.
-    std::u16string bytes_text(const Record& r, std::size_t off, std::size_t n) const {
+    std::u16string bytes_text(const Joined& r, std::size_t off, std::size_t n) const {
         need(r, off + n);
         return code_page_.decode(std::string_view(r.data).substr(off, n));
     }
 
     void read_globals() {
-        Record r = read_record(0);
+        Joined r = read_record(0);
         need(r, 4);
-        if (r.type != rt::kBof || le16(r.data, 0) != 0x0500 || le16(r.data, 2) != 0x0005)
+        if (r.type != rt::kBof || le16(r.data, 0) != bof::kBiff5 || le16(r.data, 2) != bof::kGlobals)
             fail("поток не начинается с заголовка книги Excel 5.0/95");
         std::size_t pos = r.next;
         while (true) {
@@ -268,9 +242,9 @@ private:
     }
 
     void read_sheet(const SheetEntry& e) {
-        Record r = read_record(e.offset);
+        Joined r = read_record(e.offset);
         need(r, 4);
-        if (le16(r.data, 2) != 0x0010) return;  // a chart or macro sheet in a worksheet's place
+        if (le16(r.data, 2) != bof::kWorksheet) return;  // a chart or macro sheet in a worksheet's place
         const std::string& name = e.name.view;
         Sheet* added = nullptr;
         try {
@@ -287,7 +261,7 @@ private:
         unsigned pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
         auto put = [&](unsigned row, unsigned col, Cell cell) {
-            if (col >= 256) fail("лист \"" + name + "\": ячейка за 256-м столбцом");
+            if (col >= kMaxCols) fail("лист \"" + name + "\": ячейка за " + std::to_string(kMaxCols) + "-м столбцом");
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
@@ -305,20 +279,13 @@ private:
                     put(le16(d, 0), le16(d, 2), Cell::text(bytes_text(r, 8, le16(d, 6)), le16(d, 4)));
                     break;
                 case rt::kNumber:
-                    need(r, 14);
-                    put(le16(d, 0), le16(d, 2), Cell::number(ieee(d, 6), le16(d, 4)));
-                    break;
                 case rt::kRk:
-                    need(r, 10);
-                    put(le16(d, 0), le16(d, 2), Cell::number(rk_value(le32(d, 6)), le16(d, 4)));
+                case rt::kBlank:
+                    if (read_single_cell(r.type, d, {}, put) == SingleCell::Short) stream_.short_record(r.type);
                     break;
                 case rt::kMulRk:
                 case rt::kMulBlank:
                     if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + name + "\": " + fault);
-                    break;
-                case rt::kBlank:
-                    need(r, 6);
-                    put(le16(d, 0), le16(d, 2), Cell{{}, le16(d, 4)});
                     break;
                 case rt::kBoolErr: {
                     need(r, 8);
@@ -375,9 +342,9 @@ private:
     // tRef3d (17 bytes after the token) or tArea3d (20 bytes).
     std::optional<wb::Range> single_range(std::string_view rgce) const {
         if (rgce.empty()) return std::nullopt;
-        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
-        const unsigned char base = static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        if (ptg < 0x20 || !((base == 0x3A && rgce.size() == 18) || (base == 0x3B && rgce.size() == 21)))
+        const unsigned char id = static_cast<unsigned char>(rgce[0]);
+        const unsigned char base = ptg::base(id);
+        if (id < 0x20 || !((base == ptg::kRef3d && rgce.size() == 18) || (base == ptg::kArea3d && rgce.size() == 21)))
             return std::nullopt;
         const auto ixals = static_cast<std::int16_t>(le16(rgce, 1));
         const auto first = static_cast<std::int16_t>(le16(rgce, 11));
@@ -387,7 +354,7 @@ private:
         wb::Range range;
         range.sheet = *sheet;
         // Rows carry the relative flags in their two top bits.
-        if (base == 0x3A) {
+        if (base == ptg::kRef3d) {
             range.first_row = range.last_row = (le16(rgce, 15) & 0x3FFF) + 1;
             range.first_col = range.last_col = static_cast<unsigned char>(rgce[17]) + 1;
         } else {
@@ -405,35 +372,37 @@ private:
     // Windows-1251 are not kept: their BIFF5 tokens have no place in the BIFF8
     // copy a save writes, and the model holds names in the stages' spelling.
     void read_names() {
-        for (const Record& r : names_) {
-            need(r, 14);
-            const std::uint16_t flags = le16(r.data, 0);
-            const std::size_t cch = static_cast<unsigned char>(r.data[3]);
-            const std::size_t cce = le16(r.data, 4);
-            const std::uint16_t ixals = le16(r.data, 6);
-            const std::uint16_t itab = le16(r.data, 8);
-            need(r, 14 + cch + cce);
-            if ((flags & 0x20) || itab != 0 || ixals != 0 || cch == 0) continue;
-            const ExactText name = ExactText::from_utf16(bytes_text(r, 14, cch));
+        for (const Joined& r : names_) {
+            need(r, lbl::kText);
+            const std::uint16_t flags = le16(r.data, lbl::kFlags);
+            const std::size_t cch = static_cast<unsigned char>(r.data[lbl::kNameLength]);
+            const std::size_t cce = le16(r.data, lbl::kFormulaSize);
+            const std::uint16_t ixals = le16(r.data, lbl::kExternSheet);
+            const std::uint16_t itab = le16(r.data, lbl::kSheet);
+            need(r, lbl::kText + cch + cce);
+            if ((flags & lbl::kBuiltin) || itab != 0 || ixals != 0 || cch == 0) continue;
+            const ExactText name = ExactText::from_utf16(bytes_text(r, lbl::kText, cch));
             if (name.exact) continue;
-            if (auto range = single_range(std::string_view(r.data).substr(14 + cch, cce)))
+            if (auto range = single_range(std::string_view(r.data).substr(lbl::kText + cch, cce)))
                 book_.set_name(Name{name.view, *range, {}});
         }
     }
 
     Book& book_;
     std::string_view s_;
+    RecordStream stream_;
+    mutable xls::Record raw_;  // the parts of the record being read, reused
     std::shared_ptr<BookState> state_;
     CodePage code_page_;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;
-    std::vector<Record> names_;
+    std::vector<Joined> names_;
 };
 
 }  // namespace
 
 bool is_biff5_stream(std::string_view stream) {
-    return stream.size() >= 8 && le16(stream, 0) == rt::kBof && le16(stream, 4) == 0x0500;
+    return stream.size() >= 8 && le16(stream, 0) == rt::kBof && le16(stream, 4) == bof::kBiff5;
 }
 
 void read_biff5_workbook(Book& book, std::string_view stream) { Biff5Reader(book, stream).run(); }

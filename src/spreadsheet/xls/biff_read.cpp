@@ -9,167 +9,16 @@
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cell_records.h"
+#include "spreadsheet/xls/record_reader.h"
 
 namespace ogl::sheet::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& why) { throw SheetError("файл .xls повреждён или не поддерживается: " + why); }
+constexpr const char* kDamaged = "файл .xls повреждён или не поддерживается: ";
 
-// A record with the data of the CONTINUE records after it.
-struct Record {
-    std::uint16_t type = 0;
-    std::size_t offset = 0;  // of the record header in the stream
-    std::size_t next = 0;    // offset after the record and its CONTINUEs
-    std::vector<std::string_view> parts;
-    std::string_view data() const { return parts.front(); }
-};
-
-// Reads the record at `pos` (with its CONTINUEs when `with_continue`) into r,
-// whose list of parts is reused: a sheet of many cells reads without an
-// allocation per record.
-void read_record(std::string_view s, std::size_t pos, Record& r, bool with_continue = true) {
-    auto header = [&](std::size_t p, std::uint16_t& type, std::size_t& size) {
-        if (p + 4 > s.size()) fail("заголовок записи по смещению " + std::to_string(p) + " за концом потока");
-        type = le16(s, p);
-        size = le16(s, p + 2);
-        if (p + 4 + size > s.size())
-            fail("запись по смещению " + std::to_string(p) + " выходит за конец потока");
-    };
-    std::size_t size = 0;
-    header(pos, r.type, size);
-    r.offset = pos;
-    r.parts.clear();
-    r.parts.push_back(s.substr(pos + 4, size));
-    pos += 4 + size;
-    while (with_continue && pos + 4 <= s.size() && le16(s, pos) == rt::kContinue) {
-        std::uint16_t t = 0;
-        header(pos, t, size);
-        r.parts.push_back(s.substr(pos + 4, size));
-        pos += 4 + size;
-    }
-    r.next = pos;
-}
-
-Record read_record(std::string_view s, std::size_t pos, bool with_continue = true) {
-    Record r;
-    read_record(s, pos, r, with_continue);
-    return r;
-}
-
-// Reads fields across a record and its CONTINUE parts. Characters of a
-// string that resume in a new part start with a fresh flags byte there.
-class Cursor {
-public:
-    explicit Cursor(const Record& r) : parts_(r.parts), what_(r.type) {}
-
-    bool at_end() {
-        while (part_ < parts_.size() && pos_ >= parts_[part_].size()) {
-            ++part_;
-            pos_ = 0;
-        }
-        return part_ >= parts_.size();
-    }
-    unsigned char u8() {
-        if (at_end()) short_record();
-        return static_cast<unsigned char>(parts_[part_][pos_++]);
-    }
-    std::uint16_t u16() {
-        if (part_ < parts_.size() && pos_ + 2 <= parts_[part_].size()) {
-            const std::uint16_t v = le16(parts_[part_], pos_);
-            pos_ += 2;
-            return v;
-        }
-        const unsigned lo = u8();
-        return static_cast<std::uint16_t>(lo | (u8() << 8));
-    }
-    std::uint32_t u32() {
-        if (part_ < parts_.size() && pos_ + 4 <= parts_[part_].size()) {
-            const std::uint32_t v = le32(parts_[part_], pos_);
-            pos_ += 4;
-            return v;
-        }
-        const std::uint32_t lo = u16();
-        return lo | (static_cast<std::uint32_t>(u16()) << 16);
-    }
-    void skip(std::size_t n) {
-        while (n > 0) {
-            if (at_end()) short_record();
-            const std::size_t k = std::min(n, parts_[part_].size() - pos_);
-            pos_ += k;
-            n -= k;
-        }
-    }
-    std::string bytes(std::size_t n) {
-        std::string out;
-        while (out.size() < n) {
-            if (at_end()) short_record();
-            const std::size_t k = std::min(n - out.size(), parts_[part_].size() - pos_);
-            out.append(parts_[part_].substr(pos_, k));
-            pos_ += k;
-        }
-        return out;
-    }
-    // cch characters, one or two bytes each as `flags` bit 0 says.
-    std::u16string chars(std::size_t cch, unsigned char flags) {
-        std::u16string out;
-        out.reserve(std::min<std::size_t>(cch, 8224));
-        bool wide = flags & 1;
-        while (out.size() < cch) {
-            if (part_ < parts_.size() && pos_ >= parts_[part_].size()) {
-                // The characters go on in the next CONTINUE, after a flags byte.
-                ++part_;
-                pos_ = 0;
-                if (part_ >= parts_.size()) short_record();
-                wide = u8() & 1;
-                continue;
-            }
-            if (part_ >= parts_.size()) short_record();
-            // The characters of this part in one run.
-            const std::string_view part = parts_[part_];
-            const std::size_t width = wide ? 2 : 1;
-            std::size_t n = std::min(cch - out.size(), (part.size() - pos_) / width);
-            if (n == 0) {  // half a wide character left in the part
-                const unsigned lo = u8();
-                out.push_back(static_cast<char16_t>(lo | (u8() << 8)));
-                continue;
-            }
-            const std::size_t at = out.size();
-            out.resize(at + n);
-            const auto* bytes = reinterpret_cast<const unsigned char*>(part.data() + pos_);
-            if (wide)
-                for (std::size_t k = 0; k < n; ++k)
-                    out[at + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
-            else
-                for (std::size_t k = 0; k < n; ++k) out[at + k] = static_cast<char16_t>(bytes[k]);
-            pos_ += n * width;
-        }
-        return out;
-    }
-    // XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count).
-    std::u16string xl_string(bool short_count = false) {
-        const std::size_t cch = short_count ? u8() : u16();
-        const unsigned char flags = u8();
-        std::size_t runs = 0, ext = 0;
-        if (flags & 0x08) runs = u16();
-        if (flags & 0x04) ext = u32();
-        std::u16string s = chars(cch, flags);
-        skip(runs * 4);
-        skip(ext);
-        return s;
-    }
-
-private:
-    [[noreturn]] void short_record() {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X", what_);
-        fail(std::string("запись 0x") + buf + " короче своего содержимого");
-    }
-    const std::vector<std::string_view>& parts_;
-    std::uint16_t what_;
-    std::size_t part_ = 0;
-    std::size_t pos_ = 0;
-};
+[[noreturn]] void fail(const std::string& why) { throw SheetError(kDamaged + why); }
 
 ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
 
@@ -210,7 +59,7 @@ struct NameRecord {
 
 class WorkbookReader {
 public:
-    WorkbookReader(Book& book, std::string_view s) : book_(book), s_(s) {}
+    WorkbookReader(Book& book, std::string_view s) : book_(book), s_(s), stream_(s, kDamaged) {}
 
     void run() {
         auto state = std::make_shared<BookState>();
@@ -231,8 +80,8 @@ public:
                     fail("лист \"" + e.name + "\" не найден в потоке");
                 }
             }
-            const std::string_view bof = read_record(s_, pos, false).data();
-            if (e.type != 0 || bof.size() < 4 || le16(bof, 2) != 0x0010) {
+            const std::string_view bof = stream_.read(pos, false).data();
+            if (e.type != 0 || bof.size() < 4 || le16(bof, 2) != bof::kWorksheet) {
                 keep_other_sheet(e, i, pos);
                 continue;
             }
@@ -271,24 +120,24 @@ private:
     void check_bof(const Record& r) {
         const std::string_view d = r.data();
         if (r.type != rt::kBof) {
-            if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
+            if (is_old_excel_bof(r.type))
                 fail("книга в старом формате (BIFF2-4), читаются только файлы Excel 97-2003");
             fail("поток Workbook не начинается с записи BOF");
         }
         if (d.size() < 4) fail("короткая запись BOF");
-        if (le16(d, 0) != 0x0600)
+        if (le16(d, 0) != bof::kBiff8)
             fail("книга в старом формате (BIFF5, Excel 5.0/95), читаются только файлы Excel 97-2003");
-        if (le16(d, 2) != 0x0005) fail("поток Workbook не начинается с общих данных книги");
+        if (le16(d, 2) != bof::kGlobals) fail("поток Workbook не начинается с общих данных книги");
     }
 
     void read_globals() {
-        Record r = read_record(s_, 0);
+        Record r = stream_.read(0);
         check_bof(r);
         std::size_t pos = r.next;
         bool have_sst = false;
         while (true) {
             if (pos + 4 > s_.size()) fail("у общих данных книги нет записи EOF");
-            read_record(s_, pos, r);
+            stream_.read(pos, r);
             pos = r.next;
             const std::string_view d = r.data();
             switch (r.type) {
@@ -311,7 +160,7 @@ private:
                     keep_parts(state_->formatting, r);
                     break;
                 case rt::kBoundSheet: {
-                    Cursor c(r);
+                    Cursor c(r, stream_);
                     SheetEntry e;
                     e.offset = c.u32();
                     e.visibility = c.u8() & 3;
@@ -337,7 +186,7 @@ private:
                         keep_parts(state_->external_books.back(), r);
                     break;
                 case rt::kExternSheet: {
-                    Cursor c(r);
+                    Cursor c(r, stream_);
                     const std::size_t n = c.u16();
                     for (std::size_t i = 0; i < n; ++i) {
                         Xti x;
@@ -366,7 +215,7 @@ private:
     }
 
     void read_sst(const Record& r) {
-        Cursor c(r);
+        Cursor c(r, stream_);
         c.u32();  // references: not needed
         const std::uint32_t unique = c.u32();
         if (unique > 0x7FFFFFFF) fail("недопустимое число общих строк");
@@ -397,18 +246,18 @@ private:
     // A FORMULA record to keep with the value its cell was read with: one whose
     // tokens are all known, or a cell of a shared, array or table formula.
     static std::optional<KeptFormula> keep_formula(std::string_view d) {
-        if (d.size() < 22) return std::nullopt;
-        const std::size_t cce = le16(d, 20);
-        if (22 + cce > d.size() || cce == 0) return std::nullopt;
-        const std::string_view rgce = d.substr(22, cce);
+        if (d.size() < fmla::kTokens) return std::nullopt;
+        const std::size_t cce = le16(d, fmla::kSize);
+        if (fmla::kTokens + cce > d.size() || cce == 0) return std::nullopt;
+        const std::string_view rgce = d.substr(fmla::kTokens, cce);
         KeptFormula k;
         const unsigned char first = static_cast<unsigned char>(rgce[0]);
-        if ((first == 0x01 || first == 0x02) && cce == 5) {
+        if ((first == ptg::kExp || first == ptg::kTbl) && cce == 5) {
             k.anchor_row = static_cast<int>(le16(rgce, 1));
             k.anchor_col = static_cast<int>(le16(rgce, 3));
         } else {
             bool external = false;
-            if (!walk_tokens(rgce, [&](std::size_t, unsigned char ptg) { external |= ptg == 0x39; })) return std::nullopt;
+            if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; })) return std::nullopt;
             if (external) return std::nullopt;  // names of other files or add-ins are not kept
         }
         k.data = std::string(d);
@@ -423,13 +272,13 @@ private:
         other.type = e.type;
         other.name = e.exact_name.utf8();
         Record r;
-        read_record(s_, pos, r);
+        stream_.read(pos, r);
         keep_parts(other.records, r);
         pos = r.next;
         SheetNesting nesting;
         while (true) {
             if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
-            read_record(s_, pos, r);
+            stream_.read(pos, r);
             const SheetNesting::Step step = nesting.step(r.type, r.data());
             if (step == SheetNesting::Step::End && r.type != rt::kEof) break;  // EOF missing
             keep_parts(other.records, r);
@@ -445,45 +294,17 @@ private:
     // left to the general reading. Moves `pos` past the record it read.
     template <class Put>
     bool read_plain_cell(std::size_t& pos, Put& put) const {
-        const std::uint16_t type = le16(s_, pos);
-        const std::size_t size = le16(s_, pos + 2);
-        const std::size_t next = pos + 4 + size;
-        if (next > s_.size() || (next + 4 <= s_.size() && le16(s_, next) == rt::kContinue)) return false;
-        const std::string_view d = s_.substr(pos + 4, size);
-        switch (type) {
-            case rt::kLabelSst: {
-                if (size < 10) return false;
-                const std::uint32_t isst = le32(d, 6);
-                if (isst >= sst_.size()) return false;
-                Cell cell = sst_[isst];
-                cell.style = le16(d, 4);
-                put(le16(d, 0), le16(d, 2), std::move(cell));
-                break;
-            }
-            case rt::kRk:
-                if (size < 10) return false;
-                put(le16(d, 0), le16(d, 2), Cell::number(rk_value(le32(d, 6)), le16(d, 4)));
-                break;
-            case rt::kNumber: {
-                if (size < 14) return false;
-                double v;
-                std::memcpy(&v, d.data() + 6, 8);
-                put(le16(d, 0), le16(d, 2), Cell::number(v, le16(d, 4)));
-                break;
-            }
-            case rt::kBlank:
-                if (size < 6) return false;
-                put(le16(d, 0), le16(d, 2), Cell{{}, le16(d, 4)});
-                break;
-            default:
-                return false;
-        }
+        std::uint16_t type = 0;
+        std::string_view d;
+        std::size_t next = 0;
+        if (!stream_.single(pos, type, d, next) || read_single_cell(type, d, sst_, put) != SingleCell::Read)
+            return false;
         pos = next;
         return true;
     }
 
     void read_sheet(const SheetEntry& e, std::size_t pos) {
-        Record r = read_record(s_, pos);
+        Record r = stream_.read(pos);
         Sheet* added = nullptr;
         try {
             added = &book_.add_sheet(e.exact_name);
@@ -501,13 +322,13 @@ private:
         KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
         std::pair<int, int> last_formula_at{-1, -1};
         auto put = [&](unsigned row, unsigned col, Cell cell) {
-            if (col >= 256) fail("лист \"" + e.name + "\": ячейка за столбцом 256");
+            if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
             if (pos + 4 > s_.size()) fail("у листа \"" + e.name + "\" нет записи EOF");
             if (!nesting.inside() && read_plain_cell(pos, put)) continue;
-            read_record(s_, pos, r);
+            stream_.read(pos, r);
             pos = r.next;
             const SheetNesting::Step step = nesting.step(r.type, r.data());
             if (step == SheetNesting::Step::End) break;
@@ -515,18 +336,22 @@ private:
                 keep_parts(state->drawing, r);  // an embedded chart
                 continue;
             }
-            Cursor c(r);
+            Cursor c(r, stream_);
             const std::string_view d = r.data();
             switch (r.type) {
-                case rt::kLabelSst: {
-                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    const std::uint32_t isst = c.u32();
-                    if (isst >= sst_.size())
-                        fail("лист \"" + e.name + "\": ячейка ссылается на общую строку " + std::to_string(isst) +
-                             " из " + std::to_string(sst_.size()));
-                    Cell cell = sst_[isst];
-                    cell.style = xf;
-                    put(row, col, std::move(cell));
+                case rt::kLabelSst:
+                case rt::kNumber:
+                case rt::kRk:
+                case rt::kBlank: {
+                    // The single-cell records the fast path leaves here: continued or damaged.
+                    const std::string whole = r.joined();
+                    switch (read_single_cell(r.type, whole, sst_, put)) {
+                        case SingleCell::Short: stream_.short_record(r.type);
+                        case SingleCell::NoString:
+                            fail("лист \"" + e.name + "\": ячейка ссылается на общую строку " +
+                                 std::to_string(le32(whole, 6)) + " из " + std::to_string(sst_.size()));
+                        default: break;
+                    }
                     break;
                 }
                 case rt::kLabel:
@@ -535,28 +360,10 @@ private:
                     put(row, col, Cell::text(c.xl_string(), xf));
                     break;
                 }
-                case rt::kNumber: {
-                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    const std::string b = c.bytes(8);
-                    double v;
-                    std::memcpy(&v, b.data(), 8);
-                    put(row, col, Cell::number(v, xf));
-                    break;
-                }
-                case rt::kRk: {
-                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    put(row, col, Cell::number(rk_value(c.u32()), xf));
-                    break;
-                }
                 case rt::kMulRk:
                 case rt::kMulBlank:
                     if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + e.name + "\": " + fault);
                     break;
-                case rt::kBlank: {
-                    const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
-                    put(row, col, Cell{{}, xf});
-                    break;
-                }
                 case rt::kBoolErr: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const unsigned char v = c.u8(), is_error = c.u8();
@@ -665,7 +472,7 @@ private:
     void read_names() {
         for (const Xti& x : xtis_) state_->xtis.push_back(resolve(x));
         for (const Record& r : names_) {
-            Cursor c(r);
+            Cursor c(r, stream_);
             const std::uint16_t flags = c.u16();
             c.u8();
             const std::size_t cch = c.u8();
@@ -678,7 +485,7 @@ private:
             const std::string rgce = c.bytes(cce);
             KeptName k;
             bool exact = true;
-            if ((flags & 0x20) && raw_name.size() == 1 && raw_name[0] < std::size(kBuiltinNames)) {
+            if ((flags & lbl::kBuiltin) && raw_name.size() == 1 && raw_name[0] < std::size(kBuiltinNames)) {
                 k.name = kBuiltinNames[raw_name[0]];
             } else {
                 const ExactText name = exact_text(raw_name);
@@ -695,7 +502,7 @@ private:
                           : "\x01" + k.local_sheet + "!" + exact_text(raw_name).utf8();
             state_->name_keys.push_back(k.key);
             for (auto p : r.parts) k.data.append(p);
-            if (exact && !(flags & 0x20) && itab == 0 && !k.name.empty()) {
+            if (exact && !(flags & lbl::kBuiltin) && itab == 0 && !k.name.empty()) {
                 if (auto range = single_range(rgce)) {
                     book_.set_name(Name{k.name, *range, {}});
                     continue;
@@ -710,27 +517,28 @@ private:
 
     // A formula that is one 3-D reference (tRef3d or tArea3d): its reference
     // list entry, its cells and whether every one of them is anchored ($A$1,
-    // not relative). False for any other formula, or cells beyond the 256
-    // columns of a sheet.
+    // not relative). False for any other formula, or cells beyond the
+    // columns of an .xls sheet.
     static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range, bool& anchored) {
         if (rgce.empty()) return false;
-        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
-        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        if (!((base == 0x3A && rgce.size() == 7) || (base == 0x3B && rgce.size() == 11))) return false;
+        const unsigned char base = ptg::base(static_cast<unsigned char>(rgce[0]));
+        if (!((base == ptg::kRef3d && rgce.size() == ref3d::kRefSize) ||
+              (base == ptg::kArea3d && rgce.size() == ref3d::kAreaSize)))
+            return false;
         ixti = le16(rgce, 1);
         // Columns carry the relative flags of their cell in the two top bits.
-        if (base == 0x3A) {
+        if (base == ptg::kRef3d) {
             range.first_row = range.last_row = le16(rgce, 3) + 1;
-            range.first_col = range.last_col = (le16(rgce, 5) & 0x3FFF) + 1;
-            anchored = (le16(rgce, 5) & 0xC000) == 0;
+            range.first_col = range.last_col = (le16(rgce, 5) & ref3d::kColumn) + 1;
+            anchored = (le16(rgce, 5) & ref3d::kRelative) == 0;
         } else {
             range.first_row = le16(rgce, 3) + 1;
             range.last_row = le16(rgce, 5) + 1;
-            range.first_col = (le16(rgce, 7) & 0x3FFF) + 1;
-            range.last_col = (le16(rgce, 9) & 0x3FFF) + 1;
-            anchored = ((le16(rgce, 7) | le16(rgce, 9)) & 0xC000) == 0;
+            range.first_col = (le16(rgce, 7) & ref3d::kColumn) + 1;
+            range.last_col = (le16(rgce, 9) & ref3d::kColumn) + 1;
+            anchored = ((le16(rgce, 7) | le16(rgce, 9)) & ref3d::kRelative) == 0;
         }
-        return range.first_col <= 256 && range.last_col <= 256;
+        return range.first_col <= kMaxCols && range.last_col <= kMaxCols;
     }
 
     // The range of a formula that is one 3-D reference to one sheet.
@@ -766,14 +574,13 @@ private:
             range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
             return a1_reference(range);
         }
-        const unsigned char ptg = static_cast<unsigned char>(rgce[0]);
-        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
-        if (base == 0x1E && rgce.size() == 3) return std::to_string(le16(rgce, 1));
+        if (ptg::base(static_cast<unsigned char>(rgce[0])) == ptg::kInt && rgce.size() == 3) return std::to_string(le16(rgce, 1));
         return "#FORMULA";
     }
 
     Book& book_;
     std::string_view s_;
+    RecordStream stream_;
     BookState* state_ = nullptr;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;
@@ -790,39 +597,39 @@ void read_workbook(Book& book, std::string_view stream) { WorkbookReader(book, s
 bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, unsigned char)>& f) {
     std::size_t i = 0;
     while (i < rgce.size()) {
-        const unsigned char ptg = static_cast<unsigned char>(rgce[i]);
-        const unsigned char base = ptg < 0x20 ? ptg : static_cast<unsigned char>((ptg & 0x1F) | 0x20);
+        const unsigned char id = static_cast<unsigned char>(rgce[i]);
+        const unsigned char base = ptg::base(id);
         std::size_t size = 0;
-        if (ptg >= 0x03 && ptg <= 0x16) {
+        if (id >= ptg::kFirstOperator && id <= ptg::kLastOperator) {
             size = 0;
         } else {
             switch (base) {
-                case 0x01: case 0x02: size = 4; break;
-                case 0x17:
+                case ptg::kExp: case ptg::kTbl: size = 4; break;
+                case ptg::kStr:
                     if (i + 3 > rgce.size()) return false;
                     size = 2 + static_cast<std::size_t>(static_cast<unsigned char>(rgce[i + 1])) *
                                    ((static_cast<unsigned char>(rgce[i + 2]) & 1) ? 2 : 1);
                     break;
-                case 0x19: {
+                case ptg::kAttr: {
                     if (i + 4 > rgce.size()) return false;
                     size = 3;
                     if (static_cast<unsigned char>(rgce[i + 1]) & 0x04) size += (std::size_t{le16(rgce, i + 2)} + 1) * 2;
                     break;
                 }
-                case 0x1C: case 0x1D: size = 1; break;
-                case 0x1E: size = 2; break;
-                case 0x1F: size = 8; break;
-                case 0x20: size = 7; break;
-                case 0x21: size = 2; break;
-                case 0x22: size = 3; break;
-                case 0x23: size = 4; break;
-                case 0x24: case 0x2A: case 0x2C: size = 4; break;
-                case 0x25: case 0x2B: case 0x2D: size = 8; break;
-                case 0x26: case 0x27: case 0x28: size = 6; break;
-                case 0x29: size = 2; break;
-                case 0x39: size = 6; break;
-                case 0x3A: case 0x3C: size = 6; break;
-                case 0x3B: case 0x3D: size = 10; break;
+                case ptg::kErr: case ptg::kBool: size = 1; break;
+                case ptg::kInt: size = 2; break;
+                case ptg::kNum: size = 8; break;
+                case ptg::kArray: size = 7; break;
+                case ptg::kFunc: size = 2; break;
+                case ptg::kFuncVar: size = 3; break;
+                case ptg::kName: size = 4; break;
+                case ptg::kRef: case ptg::kRefErr: case ptg::kRefN: size = 4; break;
+                case ptg::kArea: case ptg::kAreaErr: case ptg::kAreaN: size = 8; break;
+                case ptg::kMemArea: case ptg::kMemErr: case ptg::kMemNoMem: size = 6; break;
+                case ptg::kMemFunc: size = 2; break;
+                case ptg::kNameX: size = 6; break;
+                case ptg::kRef3d: case ptg::kRefErr3d: size = 6; break;
+                case ptg::kArea3d: case ptg::kAreaErr3d: size = 10; break;
                 default: return false;
             }
         }

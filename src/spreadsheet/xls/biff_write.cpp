@@ -12,6 +12,7 @@
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
+#include "spreadsheet/xls/cell_records.h"
 #include "spreadsheet/xls/cfb.h"
 
 namespace ogl::sheet::xls {
@@ -109,7 +110,7 @@ bool rk_encode(double v, std::uint32_t& rk) {
 
 std::string bof(std::uint16_t dt) {
     std::string b;
-    put16(b, 0x0600);
+    put16(b, bof::kBiff8);
     put16(b, dt);
     put16(b, 0x0DBB);
     put16(b, 0x07CC);
@@ -146,7 +147,7 @@ const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetS
 
 [[noreturn]] void refuse(const std::string& why) { throw SheetError("Не могу сохранить книгу в формате .xls: " + why); }
 
-// The sheet names by their own spelling: 1 to 255 characters (what the
+// The sheet names by their own spelling: 1 to kMaxNameLength characters (what the
 // sheet record holds; the applications make at most 31, but a file that
 // came with a longer one keeps it), none that a sheet name cannot have, no
 // two alike (the kept chart and macro sheets counted).
@@ -161,7 +162,8 @@ void check_sheet_names(const Book& book, const BookState* state) {
     for (const auto& s : book.sheets()) {
         const std::string& n = s->name();
         const std::u16string own = to_utf16(s->utf8_name());
-        if (own.empty() || own.size() > 255) refuse("в имени листа \"" + n + "\" должно быть от 1 до 255 символов");
+        if (own.empty() || own.size() > kMaxNameLength)
+            refuse("в имени листа \"" + n + "\" должно быть от 1 до " + std::to_string(kMaxNameLength) + " символов");
         if (own.find_first_of(u":\\/?*[]") != std::u16string::npos || own.front() == u'\'' || own.back() == u'\'')
             refuse("в имени листа \"" + n + "\" есть знак, недопустимый в имени листа");
         const std::string key = s->has_exact_name() ? "\x01" + s->utf8_name() : cp1251::upper(n);
@@ -202,10 +204,11 @@ public:
         put16(ext, static_cast<std::uint16_t>(dsst));
         for (std::size_t i = 0; i < strings_.size(); ++i) {
             const std::u16string s = strings_[i].utf8 ? to_utf16(*strings_[i].text) : utf16(*strings_[i].text);
-            // The count is 16 bits and a cell holds at most 32767 characters:
-            // a longer text would make a file no reader can open.
-            if (s.size() > 32767)
-                refuse("текст из " + std::to_string(s.size()) + " символов длиннее 32767, которые вмещает ячейка .xls");
+            // The count is 16 bits and a cell holds at most kMaxTextLength
+            // characters: a longer text would make a file no reader can open.
+            if (s.size() > kMaxTextLength)
+                refuse("текст из " + std::to_string(s.size()) + " символов длиннее " + std::to_string(kMaxTextLength) +
+                       ", которые вмещает ячейка .xls");
             const bool wide = is_wide(s);
             const std::size_t w = wide ? 2 : 1;
             if (kMaxRecordData - cur.size() < 3 + (s.empty() ? 0 : w)) flush();
@@ -288,7 +291,7 @@ public:
         }
 
         std::string g;
-        record(g, rt::kBof, bof(0x0005));
+        record(g, rt::kBof, bof(bof::kGlobals));
         std::string cp;
         put16(cp, 1200);
         record(g, rt::kCodePage, cp);
@@ -419,15 +422,16 @@ private:
     std::string range_name(const std::string& name, const wb::Range& r) {
         const int sheet = sheet_index_view(r.sheet);
         if (sheet < 0) refuse("имя \"" + name + "\" ссылается на несуществующий лист \"" + r.sheet + "\"");
-        if (r.first_row < 1 || r.first_col < 1 || r.last_row > 65536 || r.last_col > 256 ||
+        if (r.first_row < 1 || r.first_col < 1 || r.last_row > kMaxRows || r.last_col > kMaxCols ||
             r.last_row < r.first_row || r.last_col < r.first_col)
-            refuse("имя \"" + name + "\" ссылается за пределы 65536 строк или 256 столбцов");
+            refuse("имя \"" + name + "\" ссылается за пределы " + std::to_string(kMaxRows) + " строк или " +
+                   std::to_string(kMaxCols) + " столбцов");
         const std::u16string n = utf16(name);
-        if (n.empty() || n.size() > 255) refuse("имя \"" + name + "\" пусто или слишком длинно");
+        if (n.empty() || n.size() > kMaxNameLength) refuse("имя \"" + name + "\" пусто или слишком длинно");
         const bool wide = is_wide(n);
         std::string rgce;
         const bool one = r.first_row == r.last_row && r.first_col == r.last_col;
-        rgce.push_back(one ? '\x3A' : '\x3B');
+        rgce.push_back(static_cast<char>(one ? ptg::kRef3d : ptg::kArea3d));
         put16(rgce, xti_for(sheet));
         put16(rgce, static_cast<std::uint16_t>(r.first_row - 1));
         if (one) {
@@ -492,7 +496,7 @@ private:
                 const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
                 if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
                 std::string d = k.data;
-                if (d.size() >= 10) set16(d, 8, static_cast<std::uint16_t>(sheet + 1));
+                if (d.size() >= lbl::kSheet + 2) set16(d, lbl::kSheet, static_cast<std::uint16_t>(sheet + 1));
                 names.push_back({k.key, d, true});
             }
         }
@@ -516,10 +520,10 @@ private:
         for (std::size_t i = 0; i < names.size(); ++i)
             name_index_.emplace(names[i].key, static_cast<std::uint16_t>(i + 1));
         for (auto& n : names) {
-            if (!n.raw || !state_ || n.data.size() < 15) continue;
-            const std::size_t cch = static_cast<unsigned char>(n.data[3]);
-            const std::size_t cce = le16(n.data, 4);
-            const std::size_t start = 15 + cch * ((n.data[14] & 1) ? 2 : 1);
+            if (!n.raw || !state_ || n.data.size() < lbl::kText + 1) continue;
+            const std::size_t cch = static_cast<unsigned char>(n.data[lbl::kNameLength]);
+            const std::size_t cce = le16(n.data, lbl::kFormulaSize);
+            const std::size_t start = lbl::kText + 1 + cch * ((n.data[lbl::kText] & 1) ? 2 : 1);
             if (start + cce > n.data.size()) continue;
             renumber_names(n.data, start, cce);
         }
@@ -530,9 +534,9 @@ private:
     // is not known.
     bool renumber_names(std::string& d, std::size_t start, std::size_t cce) const {
         bool whole = true;
-        const bool known = walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char ptg) {
+        const bool known = walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char id) {
             std::size_t at = start + op;
-            if (ptg == 0x39) {
+            if (id == ptg::kNameX) {
                 // A name through a reference entry: one of this workbook's own
                 // (a sheet-local name) counts NAME records too; one of another
                 // workbook counts that workbook's names.
@@ -541,7 +545,7 @@ private:
                     state_->xtis[ixti].kind == KeptXti::Kind::Deleted)
                     return;
                 at += 2;
-            } else if (ptg != 0x23) {
+            } else if (id != ptg::kName) {
                 return;
             }
             const std::uint16_t old = le16(d, at);
@@ -602,13 +606,13 @@ private:
     // Appends the substream of a worksheet to `out`.
     void sheet_stream(std::string& out, const Sheet& sheet, int index) {
         const SheetState* st = state_ ? sheet_state(sheet) : nullptr;
-        record(out, rt::kBof, bof(0x0010));
+        record(out, rt::kBof, bof(bof::kWorksheet));
         if (st) {
             for (const auto& r : st->columns) {
                 if (r.type == rt::kColInfo) {
-                    if (r.data.size() < 12 || le16(r.data, 0) > 255) continue;
+                    if (r.data.size() < 12 || le16(r.data, 0) >= kMaxCols) continue;
                     std::string d = r.data;
-                    if (le16(d, 2) > 255) set16(d, 2, 255);
+                    if (le16(d, 2) >= kMaxCols) set16(d, 2, kMaxCols - 1);
                     if (le16(d, 2) < le16(d, 0)) continue;
                     record(out, r.type, d);
                 } else {
@@ -636,9 +640,10 @@ private:
                 if (!cell.holds_value() && xf_of(cell) == default_xf_ &&
                     !formulas_.count({r - 1, static_cast<int>(c)}))
                     continue;
-                if (r > 65536 || c >= 256)
+                if (r > kMaxRows || c >= kMaxCols)
                     refuse("на листе \"" + sheet.name() + "\" есть ячейка " + wb::cell_address(r, static_cast<int>(c) + 1) +
-                           ", за пределами 65536 строк и 256 столбцов листа .xls");
+                           ", за пределами " + std::to_string(kMaxRows) + " строк и " + std::to_string(kMaxCols) +
+                           " столбцов листа .xls");
                 cells.push_back({static_cast<int>(c), &cell});
                 min_col = std::min(min_col, static_cast<int>(c));
                 max_col = std::max(max_col, static_cast<int>(c) + 1);
@@ -661,7 +666,7 @@ private:
             std::vector<RowOut> merged;
             std::size_t i = 0;
             for (const auto& [r, data] : st->rows) {
-                if (r > 65535) break;
+                if (r >= kMaxRows) break;
                 while (i < rows.size() && rows[i].row < r) merged.push_back(rows[i++]);
                 if (i < rows.size() && rows[i].row == r) continue;
                 merged.push_back({r, 0, 0});
@@ -732,8 +737,8 @@ private:
             const Cell* cell = sheet.cell(at.first + 1, at.second + 1);
             std::string d = f.data;
             const bool grouped = f.anchor_row >= 0;
-            bool ok = at.first < 65536 && at.second < 256 && cell && cell->value == f.value;
-            if (ok && !grouped) ok = renumber_names(d, 22, le16(d, 20));
+            bool ok = at.first < kMaxRows && at.second < kMaxCols && cell && cell->value == f.value;
+            if (ok && !grouped) ok = renumber_names(d, fmla::kTokens, le16(d, fmla::kSize));
             if (!ok) {
                 if (grouped) broken.insert({f.anchor_row, f.anchor_col});
                 continue;
@@ -743,7 +748,8 @@ private:
         }
         for (const auto& [at, rec] : st->formula_groups) {
             RawRecord r = rec;
-            const std::size_t start = r.type == rt::kShrFmla ? 10 : r.type == rt::kArray ? 14 : 0;
+            const std::size_t start =
+                r.type == rt::kShrFmla ? fmla::kSharedTokens : r.type == rt::kArray ? fmla::kArrayTokens : 0;
             bool ok = formulas_.count(at) != 0;
             if (ok && start != 0)
                 ok = r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
@@ -776,7 +782,7 @@ private:
         set16(d, 4, xf_of(c));
         // Its result is the one last calculated: calculate again on opening,
         // since the cells it reads may have changed.
-        set16(d, 14, static_cast<std::uint16_t>(le16(d, 14) | 0x0001));
+        set16(d, fmla::kFlags, static_cast<std::uint16_t>(le16(d, fmla::kFlags) | fmla::kRecalc));
         record(out, rt::kFormula, d);
         if (auto g = group_records_.find({row, col}); g != group_records_.end()) record(out, g->second.type, g->second.data);
         if (auto t = string_records_.find({row, col}); t != string_records_.end()) record(out, rt::kString, *t->second);

@@ -5,6 +5,7 @@
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/biff5.h"
 #include "spreadsheet/xls/cfb.h"
+#include "spreadsheet/xls/records.h"
 
 namespace ogl::sheet::xls {
 
@@ -12,6 +13,8 @@ bool looks_like(const std::string& bytes) {
     static const unsigned char kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, reinterpret_cast<const unsigned char*>(bytes.data()));
 }
+
+bool looks_like_old_excel(const std::string& bytes) { return bytes.size() >= 4 && is_old_excel_bof(le16(bytes, 0)); }
 
 void load(Book& book, std::string bytes) {
     const cfb::Streams streams = cfb::read(bytes);
