@@ -162,16 +162,17 @@ wb::Block one_value(double v) {
     return b;
 }
 
-// The formulas of a sheet as kept after reading: "row,col" (0-based) with the
-// FORMULA data from its tokens on, and the group records by their cell.
+// The formulas of a sheet as kept after reading: "row,col" (0-based, as the
+// records count them) with the FORMULA data from its tokens on, and the
+// group records by their cell.
 std::map<std::string, std::string> kept_formulas(const Book& book, const std::string& sheet) {
     std::map<std::string, std::string> out;
     const auto* st = dynamic_cast<const xls::SheetState*>(book.find_sheet(sheet)->format_state.get());
     if (!st) return out;
     for (const auto& [at, f] : st->formulas)
-        out[std::to_string(at.first) + "," + std::to_string(at.second)] = f.data.substr(20);
+        out[std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = f.data.substr(20);
     for (const auto& [at, g] : st->formula_groups)
-        out["group " + std::to_string(at.first) + "," + std::to_string(at.second)] = g.data;
+        out["group " + std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = g.data;
     return out;
 }
 

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/kept.h"
 #include "spreadsheet/xls/le_bytes.h"
 #include "spreadsheet/xls/limits.h"
 #include "spreadsheet/xls/records.h"
@@ -33,7 +35,7 @@ struct RawRecord {
 struct KeptName {
     std::string name;         // cp1251; for a built-in, its display name
     std::string local_sheet;  // the sheet of a sheet-local name, UTF-8; "" for the workbook
-    std::string key;          // its BookState::name_keys entry
+    std::string key;          // its identity (name_key), as in BookState::name_keys
     std::string formula;      // the text the model shows (workbook-level names only)
     bool in_model = false;    // listed among the book's names
     std::string data;         // the NAME record's data, CONTINUE data appended
@@ -74,21 +76,19 @@ struct BookState : FormatState {
     // The drawings' common part (MSODRAWINGGROUP), which the sheets' drawing
     // records point into.
     std::vector<RawRecord> drawing_group;
-    // NAME records in file order: upper-cased "sheet!name" (UTF-8 sheet), or
-    // "\x01sheet!name" in UTF-8 for a name beyond Windows-1251.
+    // The identities (name_key) of the NAME records in file order.
     std::vector<std::string> name_keys;
 };
 
-// A cell formula as the file had it, written back while the cell keeps the
-// value it was read with.
+// A cell formula as the file had it, written back as kept.h says (while its
+// cell holds what it held when read, and its group goes back whole).
 struct KeptFormula {
-    wb::Value value;          // the cell's value when read
+    CellOrigin origin;        // the cell when read
     std::string data;         // the FORMULA record's data
     std::string string_data;  // the STRING record after it, for a text result
-    // For a cell of a shared, array or table formula: the 0-based cell whose
-    // FORMULA carries the group's record; -1 otherwise.
-    int anchor_row = -1;
-    int anchor_col = -1;
+    // For a cell of a shared, array or table formula: the cell whose FORMULA
+    // carries the group's record.
+    std::optional<CellAt> anchor;
 };
 
 // The sheet-level state: column widths, page setup, window settings.
@@ -113,10 +113,10 @@ struct SheetState : FormatState {
     // level or format of their own, by 0-based row. A row keeps them where it
     // stands, whatever cells a sort or a clear moves there.
     std::map<int, std::string> rows;
-    // Cell formulas by 0-based (row, column), and the records of shared,
-    // array and table formulas by the 0-based cell whose FORMULA they follow.
-    std::map<std::pair<int, int>, KeptFormula> formulas;
-    std::map<std::pair<int, int>, RawRecord> formula_groups;
+    // Cell formulas by their cells, and the records of shared, array and
+    // table formulas by the cell whose FORMULA they follow.
+    std::map<CellAt, KeptFormula> formulas;
+    std::map<CellAt, RawRecord> formula_groups;
 };
 
 // Reads the "Workbook" stream into an empty book. Throws SheetError.

@@ -253,8 +253,7 @@ private:
         KeptFormula k;
         const unsigned char first = static_cast<unsigned char>(rgce[0]);
         if ((first == ptg::kExp || first == ptg::kTbl) && cce == 5) {
-            k.anchor_row = static_cast<int>(le16(rgce, 1));
-            k.anchor_col = static_cast<int>(le16(rgce, 3));
+            k.anchor = CellAt{le16(rgce, 1) + 1, le16(rgce, 3) + 1};
         } else {
             bool external = false;
             if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; })) return std::nullopt;
@@ -320,7 +319,7 @@ private:
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
         KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
-        std::pair<int, int> last_formula_at{-1, -1};
+        CellAt last_formula_at{0, 0};
         auto put = [&](unsigned row, unsigned col, Cell cell) {
             if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
@@ -384,8 +383,8 @@ private:
                     if (r.parts.size() == 1) {
                         if (auto kept = keep_formula(d)) {
                             // A text result comes with the STRING record next.
-                            if (!pending) kept->value = sheet.cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1)->value;
-                            last_formula_at = {static_cast<int>(row), static_cast<int>(col)};
+                            last_formula_at = {static_cast<int>(row) + 1, static_cast<int>(col) + 1};
+                            kept->origin = origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
                             last_formula = &(state->formulas[last_formula_at] = std::move(*kept));
                         }
                     }
@@ -399,8 +398,8 @@ private:
                         if (last_formula) {
                             if (r.parts.size() == 1) {
                                 last_formula->string_data = std::string(d);
-                                last_formula->value =
-                                    sheet.cell(last_formula_at.first + 1, last_formula_at.second + 1)->value;
+                                last_formula->origin =
+                                    origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
                             } else {
                                 state->formulas.erase(last_formula_at);
                             }
@@ -498,8 +497,8 @@ private:
             }
             // A name beyond Windows-1251 keeps its own spelling: it stays out
             // of the model, where it would merge with a name that looks alike.
-            k.key = exact ? cp1251::upper(k.local_sheet + "!" + k.name)
-                          : "\x01" + k.local_sheet + "!" + exact_text(raw_name).utf8();
+            const std::string spelling = exact ? std::string() : exact_text(raw_name).utf8();
+            k.key = name_key(k.local_sheet, k.name, exact ? nullptr : &spelling);
             state_->name_keys.push_back(k.key);
             for (auto p : r.parts) k.data.append(p);
             if (exact && !(flags & lbl::kBuiltin) && itab == 0 && !k.name.empty()) {

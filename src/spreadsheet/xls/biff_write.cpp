@@ -481,12 +481,12 @@ private:
                 xtis_.push_back(o);
             }
         }
-        auto kept = [&](const Name& n) -> const KeptName* {
+        // A name of the model the file had as a formula, its formula unchanged:
+        // the file's own record.
+        auto kept = [&](const Name& n, const std::string& key) -> const KeptName* {
             if (!state_ || n.range) return nullptr;
             for (const auto& k : state_->kept_names)
-                if (k.in_model && k.local_sheet.empty() && cp1251::upper(k.name) == cp1251::upper(n.name) &&
-                    k.formula == n.formula)
-                    return &k;
+                if (k.in_model && k.key == key && k.formula == n.formula) return &k;
             return nullptr;
         };
         // Sheet-local and built-in names first, as the file had them.
@@ -494,14 +494,15 @@ private:
             for (const auto& k : state_->kept_names) {
                 if (k.in_model) continue;
                 const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
-                if (!k.local_sheet.empty() && sheet < 0) continue;  // its sheet is gone
+                if (!file_name_goes_back(book_, k.key, k.local_sheet.empty() || sheet >= 0)) continue;
                 std::string d = k.data;
                 if (d.size() >= lbl::kSheet + 2) set16(d, lbl::kSheet, static_cast<std::uint16_t>(sheet + 1));
                 names.push_back({k.key, d, true});
             }
         }
         for (const Name& n : book_.names()) {
-            if (const KeptName* k = kept(n)) {
+            std::string key = name_key("", n.name);
+            if (const KeptName* k = kept(n, key)) {
                 names.push_back({k->key, k->data, true});
                 continue;
             }
@@ -514,7 +515,7 @@ private:
                            "\", которая не является ссылкой на ячейки");
                 }
             }
-            names.push_back({cp1251::upper("!" + n.name), range_name(n.name, *r), false});
+            names.push_back({std::move(key), range_name(n.name, *r), false});
         }
         // Name tokens in kept formulas count NAME records: renumber them.
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -638,7 +639,7 @@ private:
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
                 if (!cell.holds_value() && xf_of(cell) == default_xf_ &&
-                    !formulas_.count({r - 1, static_cast<int>(c)}))
+                    !formulas_.count({r, static_cast<int>(c) + 1}))
                     continue;
                 if (r > kMaxRows || c >= kMaxCols)
                     refuse("на листе \"" + sheet.name() + "\" есть ячейка " + wb::cell_address(r, static_cast<int>(c) + 1) +
@@ -724,23 +725,24 @@ private:
     }
 
     // The kept formulas of a sheet to write back (formulas_, group_records_):
-    // those whose cells still hold the values they were read with and whose
-    // names are all still there. A shared, array or table formula goes back
-    // only with every cell of its group.
+    // those kept.h keeps (their cells unchanged, their groups whole) whose
+    // names are all still there.
     void plan_formulas(const Sheet& sheet, const SheetState* st) {
         formulas_.clear();
         group_records_.clear();
         string_records_.clear();
         if (!st) return;
-        std::set<std::pair<int, int>> broken;  // groups by their anchor
+        std::set<CellAt> broken;  // groups by their anchor
         for (const auto& [at, f] : st->formulas) {
-            const Cell* cell = sheet.cell(at.first + 1, at.second + 1);
             std::string d = f.data;
-            const bool grouped = f.anchor_row >= 0;
-            bool ok = at.first < kMaxRows && at.second < kMaxCols && cell && cell->value == f.value;
+            const bool grouped = f.anchor.has_value();
+            // The records of stored cells are written, and only within the
+            // sheet of the format.
+            bool ok = at.first <= kMaxRows && at.second <= kMaxCols && sheet.cell(at.first, at.second) &&
+                      cell_unchanged(sheet, at, f.origin);
             if (ok && !grouped) ok = renumber_names(d, fmla::kTokens, le16(d, fmla::kSize));
             if (!ok) {
-                if (grouped) broken.insert({f.anchor_row, f.anchor_col});
+                if (grouped) broken.insert(*f.anchor);
                 continue;
             }
             formulas_[at] = std::move(d);
@@ -759,8 +761,7 @@ private:
         }
         for (auto it = formulas_.begin(); it != formulas_.end();) {
             const KeptFormula& f = st->formulas.at(it->first);
-            const std::pair<int, int> anchor{f.anchor_row, f.anchor_col};
-            if (f.anchor_row >= 0 && (broken.count(anchor) || !group_records_.count(anchor))) {
+            if (f.anchor && (broken.count(*f.anchor) || !group_records_.count(*f.anchor))) {
                 string_records_.erase(it->first);
                 it = formulas_.erase(it);
             } else {
@@ -772,9 +773,11 @@ private:
         if (!formulas_.empty()) formulas_kept_ = true;
     }
 
-    // A kept formula's records: FORMULA, its group's record, its text result.
+    // A kept formula's records: FORMULA, its group's record, its text result
+    // (row and col 0-based, as the records count them).
     bool write_formula(std::string& out, int row, int col, const Cell& c) {
-        auto it = formulas_.find({row, col});
+        const CellAt at{row + 1, col + 1};
+        auto it = formulas_.find(at);
         if (it == formulas_.end()) return false;
         std::string d = it->second;
         set16(d, 0, static_cast<std::uint16_t>(row));
@@ -784,8 +787,8 @@ private:
         // since the cells it reads may have changed.
         set16(d, fmla::kFlags, static_cast<std::uint16_t>(le16(d, fmla::kFlags) | fmla::kRecalc));
         record(out, rt::kFormula, d);
-        if (auto g = group_records_.find({row, col}); g != group_records_.end()) record(out, g->second.type, g->second.data);
-        if (auto t = string_records_.find({row, col}); t != string_records_.end()) record(out, rt::kString, *t->second);
+        if (auto g = group_records_.find(at); g != group_records_.end()) record(out, g->second.type, g->second.data);
+        if (auto t = string_records_.find(at); t != string_records_.end()) record(out, rt::kString, *t->second);
         return true;
     }
 
@@ -812,7 +815,7 @@ private:
                 run.assign(1, {xf_of(c), rk});
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
-                       !formulas_.count({row, cells[j].col}) && cells[j].cell->kind == Cell::Kind::Plain &&
+                       !formulas_.count({row + 1, cells[j].col + 1}) && cells[j].cell->kind == Cell::Kind::Plain &&
                        cells[j].cell->value.is_number() &&
                        rk_encode(cells[j].cell->value.number_value(), next_rk)) {
                     run.emplace_back(xf_of(*cells[j].cell), next_rk);
@@ -880,8 +883,8 @@ private:
     std::vector<NameOut> names_;
     std::map<std::string, std::uint16_t> name_index_;  // NAME key -> its 1-based place
     bool formulas_kept_ = false;                       // a cell formula is written back
-    // The kept formulas of the sheet being written, by 0-based (row, column).
-    std::map<std::pair<int, int>, std::string> formulas_;
+    // The kept formulas of the sheet being written, by their cells.
+    std::map<CellAt, std::string> formulas_;
     // Reused for every ROW and cell record, so that writing a sheet does not
     // allocate per cell.
     std::string scratch_;
@@ -891,8 +894,8 @@ private:
         const Cell* cell;
     };
     std::vector<CellOut> cells_;
-    std::map<std::pair<int, int>, RawRecord> group_records_;
-    std::map<std::pair<int, int>, const std::string*> string_records_;
+    std::map<CellAt, RawRecord> group_records_;
+    std::map<CellAt, const std::string*> string_records_;
     SstWriter sst_;
 };
 

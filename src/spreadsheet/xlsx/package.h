@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/kept.h"
 
 namespace ogl::sheet::xlsx {
 
@@ -32,15 +33,14 @@ struct BookState : FormatState {
     std::vector<KeptName> kept_names;
 };
 
-// A cell's formula as the file had it, written back while the cell keeps
-// the value (and format) it was read with.
+// A cell's formula as the file had it, written back as kept.h says (while
+// its cell holds what it held when read, and its group goes back whole).
 struct KeptFormula {
     std::string element;          // the <f> element, serialized
     std::string cell_attributes;  // other attributes of its <c> than r, s and t (cm, vm...), serialized
     std::string result_type;      // the t of its <c>: "" for a number, "str", "b", "e"...
     std::string cached;           // the text of its <v>, UTF-8
-    wb::Value value;              // the cell as read
-    std::uint32_t style = 0;
+    CellOrigin origin;            // the cell as read
     int group = -1;               // index in SheetState::formula_groups; -1 for a formula of its own cell
 };
 
@@ -62,7 +62,7 @@ struct SheetState : FormatState {
     // style...), serialized, by row number.
     std::map<int, std::string> row_attributes;
     // Formulas by (row, column), and the groups some of them form.
-    std::map<std::pair<int, int>, KeptFormula> formulas;
+    std::map<CellAt, KeptFormula> formulas;
     std::vector<FormulaGroup> formula_groups;
 };
 

@@ -78,7 +78,7 @@ public:
     // A cell `c` with its formula element `f` and value element `v` (either may be empty).
     void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v, std::string_view type,
               const std::string& where) {
-        const std::pair<int, int> at{row, col};
+        const CellAt at{row, col};
         empty_.erase(at);
         if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
             broken(old->second.group);
@@ -119,12 +119,7 @@ public:
     // and which groups can be kept whole.
     void finish(const Sheet& sheet) {
         auto& formulas = state_.formulas;
-        for (auto& [at, kept] : formulas) {
-            if (const Cell* cell = sheet.cell(at.first, at.second)) {
-                kept.value = cell->value;
-                kept.style = cell->style;
-            }
-        }
+        for (auto& [at, kept] : formulas) kept.origin = origin_of(sheet.cell(at.first, at.second));
         for (const auto& [group, count] : masters_)
             if (count != 1) broken(group);
         for (const auto& [si, group] : shared_)
@@ -200,7 +195,7 @@ private:
     long long& slots_;
     std::map<std::string, int> shared_;  // si -> group
     std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
-    std::set<std::pair<int, int>> empty_;  // cells of empty formula elements
+    std::set<CellAt> empty_;  // cells of empty formula elements
 };
 
 void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<Cell>& strings,
@@ -347,9 +342,10 @@ void read_defined_names(Book& book, BookState& state, const pugi::xml_node& name
         const bool local = !dn.attribute("localSheetId").empty();
         const bool hidden = dn.attribute("hidden").as_bool(false);
         const bool builtin = cp1251::upper(name).rfind("_XLNM.", 0) == 0;
+        const std::string key = name_key("", name);
         bool duplicate = false;
         for (const auto& n : book.names())
-            if (cp1251::upper(n.name) == cp1251::upper(name)) duplicate = true;
+            if (name_key("", n.name) == key) duplicate = true;
         // A name or a formula beyond Windows-1251 stays as the file had it.
         if (local || hidden || builtin || duplicate || name.empty() || cp1251::to_utf8(name) != name_utf8 ||
             cp1251::to_utf8(cp1251::from_utf8(formula_utf8)) != formula_utf8) {

@@ -124,9 +124,10 @@ struct Rows {
     std::string dimension = "A1";
 };
 
-// Which of a sheet's formulas go back into the file: a formula whose cell
-// still holds the value and format it was read with, when every other cell
-// of its group is unchanged too. Anything else is written as its value.
+// Which of a sheet's formulas go back into the file (kept.h): a formula whose
+// cell is unchanged, when every other cell of its group is unchanged too and
+// an array's or data table's range holds what it held. Anything else is
+// written as its value.
 class FormulaPlan {
 public:
     FormulaPlan(const Sheet& sheet, const SheetState* state) : sheet_(sheet) {
@@ -142,28 +143,24 @@ public:
     }
 
     // The formulas of a row, in column order.
-    using Iterator = std::map<std::pair<int, int>, KeptFormula>::const_iterator;
+    using Iterator = std::map<CellAt, KeptFormula>::const_iterator;
     std::pair<Iterator, Iterator> row(int r) const {
         if (!formulas_) return {};
         return {formulas_->lower_bound({r, 1}), formulas_->lower_bound({r + 1, 1})};
     }
     int last_row() const { return formulas_ && !formulas_->empty() ? formulas_->rbegin()->first.first : 0; }
 
-    bool keeps(const std::pair<int, int>& at, const KeptFormula& kept) const {
+    bool keeps(const CellAt& at, const KeptFormula& kept) const {
         // A result beyond the numbers the applications hold is written as the #NUM! error.
-        if (kept.value.is_number() && !std::isfinite(kept.value.number_value())) return false;
+        if (kept.origin.value.is_number() && !std::isfinite(kept.origin.value.number_value())) return false;
         return unchanged(at, kept) && (kept.group < 0 || whole_[static_cast<std::size_t>(kept.group)]);
     }
 
 private:
-    bool unchanged(const std::pair<int, int>& at, const KeptFormula& kept) const {
-        const Cell* cell = sheet_.cell(at.first, at.second);
-        if (!cell) return kept.value.is_empty() && kept.style == 0;
-        return cell->value == kept.value && cell->style == kept.style;
-    }
+    bool unchanged(const CellAt& at, const KeptFormula& kept) const { return cell_unchanged(sheet_, at, kept.origin); }
 
     const Sheet& sheet_;
-    const std::map<std::pair<int, int>, KeptFormula>* formulas_ = nullptr;
+    const std::map<CellAt, KeptFormula>* formulas_ = nullptr;
     std::vector<bool> whole_;
 };
 
@@ -388,8 +385,6 @@ void calculate_on_load(pugi::xml_node root) {
 void write_defined_names(pugi::xml_node root, const Book& book, const std::vector<KeptName>& kept) {
     pugi::xml_node old = child(root, "definedNames");
     const std::string p = prefix_of(root);
-    std::set<std::string> book_names;
-    for (const auto& n : book.names()) book_names.insert(cp1251::upper(n.name));
     std::vector<const KeptName*> keep;
     for (const auto& k : kept) {
         std::string name;
@@ -399,7 +394,8 @@ void write_defined_names(pugi::xml_node root, const Book& book, const std::vecto
             if (a == "localSheetId") local = true;
         }
         // A workbook name of the book replaces a kept one of the same name.
-        if (!local && book_names.count(cp1251::upper(cp1251::from_utf8(name)))) continue;
+        const ExactText spelling = ExactText::from_utf8(name);
+        if (!local && !file_name_goes_back(book, name_key("", spelling.view, spelling.exact.get()), true)) continue;
         keep.push_back(&k);
     }
     if (keep.empty() && book.names().empty()) {
