@@ -29,10 +29,16 @@ std::string display_name(const std::filesystem::path& path) { return cp1251::pat
 
 // Reads one issue workbook and appends one element per data row of its sheet
 // "Содержание". Throws wb::SheetError (or anything the engine throws) when the
-// workbook cannot be read as the stage needs it.
+// workbook cannot be read as the stage needs it; the message names the file
+// once (the engine's reason for not opening it comes without the file, a
+// workbook names itself when a sheet is missing).
 void read_issue_book(Session& session, const std::filesystem::path& path, bool interpolation,
                      std::vector<temp_content_element>& rows) {
-    session.source_book = session.excel_app->open(path);
+    try {
+        session.source_book = session.excel_app->open(path);
+    } catch (const std::exception& e) {
+        throw wb::SheetError(display_name(path) + ": " + e.what());
+    }
     wb::Worksheet& sheet = session.source_book->worksheet(layout::kContents);
     const wb::Range used = sheet.used_range();
     const wb::Block block = sheet.read(used);
@@ -41,9 +47,10 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
     const std::size_t max_length = session.content_book->max_text_length();
     const int row_count = block.rows();
     if (row_count >= 2 && block.cols() < kFields)
-        throw wb::SheetError("на листе \"" + std::string(layout::kContents) + "\" меньше восьми столбцов");
+        throw wb::SheetError(display_name(path) + ": на листе \"" + std::string(layout::kContents) +
+                             "\" меньше восьми столбцов");
     if (interpolation && row_count < 2)
-        throw wb::SheetError("на листе \"" + std::string(layout::kContents) +
+        throw wb::SheetError(display_name(path) + ": на листе \"" + std::string(layout::kContents) +
                              "\" нет ни одной статьи, а интерполяция требует первую статью");
 
     auto cell = [&](int r, int c) { return Clean_Text(block.text(r, c)); };
@@ -207,7 +214,7 @@ void btn_Collect_DataClick(Session& session) {
         } catch (const std::exception& e) {
             if (session.source_book) session.excel_app->close(session.source_book);
             session.source_book.reset();
-            throw StageError(kCannotOpenBook, display_name(path) + ": " + e.what());
+            throw StageError(kCannotOpenBook, e.what());
         }
         session.excel_app->close(session.source_book);
         session.source_book.reset();

@@ -7,8 +7,11 @@
 
 #include "common/collate.h"
 #include "common/cp1251.h"
+#include "spreadsheet/xls/limits.h"
 
 namespace ogl::sheet {
+
+std::size_t Book::max_text_length() const { return format_ == FileFormat::Xls ? xls::kMaxTextLength : 0; }
 
 wb::Worksheet& Book::worksheet(std::string_view name) {
     Sheet* s = find_sheet(name);

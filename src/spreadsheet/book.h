@@ -147,8 +147,10 @@ public:
 
     std::shared_ptr<FormatState> format_state;  // per-sheet state of the file format
 
-    static constexpr int kMaxRows = 1048576;
-    static constexpr int kMaxCols = 16384;
+    // The model holds the largest sheet of any format; a format with a
+    // smaller one refuses the cells beyond it on saving.
+    static constexpr int kMaxRows = wb::kMaxRows;
+    static constexpr int kMaxCols = wb::kMaxCols;
 
 private:
     void touch();
@@ -186,7 +188,7 @@ public:
     void delete_name(std::string_view name) override;
     void add_name(std::string_view name, std::string_view r1c1_reference) override;
     wb::Range name_range(std::string_view name) const override;
-    std::size_t max_text_length() const override { return format_ == FileFormat::Xls ? 32767 : 0; }
+    std::size_t max_text_length() const override;
     void save() override;
     bool refresh() override;
     bool modified() const override { return modified_; }
@@ -256,7 +258,8 @@ std::string a1_reference(const wb::Range& range);
 
 using ogl::collate_compare;
 
-// 64-bit FNV-1a of bytes.
+// A 64-bit hash of bytes (FNV-1a over eight bytes a step, mixed; the last
+// few bytes one by one): the file stamps and the engine's tables of texts.
 std::uint64_t hash_bytes(std::string_view bytes);
 // The same for the engine's tables of texts: cheaper than the library's hash
 // of a string, eight bytes a step.

@@ -3,6 +3,7 @@
 #include "spreadsheet/engine.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
@@ -12,19 +13,25 @@
 
 namespace ogl::sheet {
 
+// The engine's messages about a file it opens or loads do not name the file:
+// the caller, who chose it, names it once in front of the reason.
 std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string bytes) {
     auto book = std::make_unique<Book>(path);
-    if (xls::looks_like(bytes)) {
-        book->set_format(FileFormat::Xls);
-        xls::load(*book, std::move(bytes));
-    } else if (xlsx::looks_like(bytes)) {
-        book->set_format(FileFormat::Xlsx);
-        xlsx::load(*book, std::move(bytes));
-    } else if (xls::looks_like_old_excel(bytes)) {
-        throw SheetError("Файл " + cp1251::path_text(path) +
-                         " - книга Excel 2.0-4.0: такие книги не читаются, сохраните её в формате Excel 97-2003 (.xls)");
-    } else {
-        throw SheetError("Файл " + cp1251::path_text(path) + " не является книгой Excel (.xls или .xlsx)");
+    try {
+        if (xls::looks_like(bytes)) {
+            book->set_format(FileFormat::Xls);
+            xls::load(*book, std::move(bytes));
+        } else if (xlsx::looks_like(bytes)) {
+            book->set_format(FileFormat::Xlsx);
+            xlsx::load(*book, std::move(bytes));
+        } else if (xls::looks_like_old_excel(bytes)) {
+            throw SheetError(
+                "Это книга Excel 2.0-4.0: такие книги не читаются, сохраните её в формате Excel 97-2003 (.xls)");
+        } else {
+            throw SheetError("Файл не является книгой Excel (.xls или .xlsx)");
+        }
+    } catch (const std::bad_alloc&) {
+        throw SheetError("Книга слишком велика: не хватает памяти");
     }
     book->mark_saved();
     return book;
@@ -32,7 +39,7 @@ std::unique_ptr<Book> load_book(const std::filesystem::path& path, std::string b
 
 std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден: " + cp1251::path_text(path));
+    if (!std::filesystem::is_regular_file(path, ec)) throw SheetError("Файл не найден");
     std::string bytes;
     try {
         bytes = read_file(path);

@@ -112,7 +112,13 @@ void Book::save() {
 
 bool Book::refresh() {
     if (modified_ || path_.empty() || !changed_on_disk(path_, stamp)) return false;
-    reload_from_disk();
+    // The book reads its own file here: it names the file, as a caller of
+    // open_book does.
+    try {
+        reload_from_disk();
+    } catch (const SheetError& e) {
+        throw SheetError(cp1251::path_text(path_) + ": " + e.what());
+    }
     return true;
 }
 

@@ -54,7 +54,7 @@ std::pair<int, int> parse_cell_address(std::string_view a) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
         if (ch < 'A' || ch > 'Z') break;
         col = col * 26 + (ch - 'A' + 1);
-        if (col > 16384) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));
+        if (col > kMaxCols) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));
         ++i;
     }
     if (i == letters_start) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));
@@ -63,7 +63,7 @@ std::pair<int, int> parse_cell_address(std::string_view a) {
     const std::size_t digits_start = i;
     while (i < a.size() && a[i] >= '0' && a[i] <= '9') {
         row = row * 10 + (a[i] - '0');
-        if (row > 1048576) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));
+        if (row > kMaxRows) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));
         ++i;
     }
     if (i == digits_start || i != a.size() || row < 1) throw SheetError("Недопустимый адрес ячейки: " + std::string(a));

@@ -154,6 +154,12 @@ private:
     std::vector<Value> cells_;
 };
 
+// The largest sheet a workbook file holds (the grid of .xlsx; an .xls sheet
+// is smaller, as the engine's xls/limits.h says): cell addresses beyond it
+// are no addresses.
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxCols = 16384;
+
 // A range of one worksheet.
 struct Range {
     std::string sheet;

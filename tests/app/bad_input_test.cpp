@@ -105,6 +105,8 @@ TEST_F(BadInput, IssueWorkbooks) {
     cases.push_back({"a web page with an .xls name", "bad.xls",
                      "<html><body><table><tr><td>Рубрика</td></tr></table></body></html>\r\n",
                      "Не могу открыть книгу!"});
+    const std::string good_xlsx = bytes_of(*good, sheet::FileFormat::Xlsx);
+    cases.push_back({"a damaged .xlsx", "bad.xlsx", good_xlsx.substr(0, good_xlsx.size() / 2), "Не могу открыть книгу!"});
     cases.push_back({"no sheet Содержание", "bad.xls", bytes_of(*issue_book(1, 8, "Лист1"), sheet::FileFormat::Xls),
                      "Не могу открыть книгу!"});
     cases.push_back({"seven columns", "bad.xls", bytes_of(*issue_book(1, 7), sheet::FileFormat::Xls),
@@ -135,6 +137,12 @@ TEST_F(BadInput, IssueWorkbooks) {
         if (c.message) {
             EXPECT_EQ(r.status, 1) << r.err;
             EXPECT_NE(r.err.find(utf8(c.message)), std::string::npos) << r.err;
+            if (std::string_view(c.message) == "Не могу открыть книгу!") {
+                // The file is named once, in front of the reason.
+                const std::size_t first = r.err.find(c.file);
+                EXPECT_NE(first, std::string::npos) << r.err;
+                EXPECT_EQ(r.err.find(c.file, first + 1), std::string::npos) << r.err;
+            }
             EXPECT_EQ(read_file(content()), original);
         } else {
             EXPECT_EQ(r.status, 0) << r.err;

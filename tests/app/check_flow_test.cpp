@@ -29,7 +29,7 @@ public:
     MemoryApp(std::filesystem::path path, std::shared_ptr<MemoryBook> book)
         : path_(std::move(path)), book_(std::move(book)) {}
     std::shared_ptr<wb::Workbook> open(const std::filesystem::path& path) override {
-        if (path != path_) throw wb::SheetError("Файл не найден: " + path.string());
+        if (path != path_) throw wb::SheetError("Файл не найден");
         ++opened;
         return book_;
     }

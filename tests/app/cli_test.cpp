@@ -302,13 +302,13 @@ TEST(CliFailures, CyrillicFolderPrintsEachFailureOnceAndReadable) {
     const auto nothing = [](const fs::path&) {};
     const std::vector<Case> cases = {
         {"index without content.xls", no_content, {"index"}, 1,
-         "Не могу открыть книгу!\n  @/content.xls: Файл не найден: @/content.xls\n"},
+         "Не могу открыть книгу!\n  @/content.xls: Файл не найден\n"},
         {"build without content.xls", no_content, {"build"}, 1,
-         "Не могу открыть книгу!\n  @/content.xls: Файл не найден: @/content.xls\n"},
+         "Не могу открыть книгу!\n  @/content.xls: Файл не найден\n"},
         {"collect of a missing issue workbook", nothing, {"collect", "@/issues/нет.xls"}, 1,
-         "Не могу открыть книгу!\n  @/issues/нет.xls: Файл не найден: @/issues/нет.xls\n"},
+         "Не могу открыть книгу!\n  @/issues/нет.xls: Файл не найден\n"},
         {"check of a missing workbook", nothing, {"check", "@/проверка.xls"}, 1,
-         "Не могу открыть книгу!\n  @/проверка.xls: Файл не найден: @/проверка.xls\n"},
+         "Не могу открыть книгу!\n  @/проверка.xls: Файл не найден\n"},
         {"the error log into a missing folder", nothing, {"--errors", "@/нет/errors.txt", "index"}, 1,
          "Не могу создать файл @/нет/errors.txt: нет такого файла или папки\n"},
         {"bookmarks is a file", no_bookmarks, {"index"}, 0,

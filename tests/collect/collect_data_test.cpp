@@ -23,7 +23,7 @@ public:
     }
 
     void add_issue(const std::string& path, const Rows& rows, const char* sheet = layout::kContents) {
-        app->files[path] = test::make_issue_book(rows, sheet);
+        app->files[path] = test::make_issue_book(rows, sheet, path);
         ui.files.push_back(path);
     }
 
@@ -129,23 +129,25 @@ TEST_F(CollectStage, AnUnreadableWorkbookLeavesTheContentsWorkbookUntouched) {
         const char* what;
         std::function<void(CollectStage&)> add;
         bool interpolation;
+        const char* file;  // named once in the message
     };
     const Bad bad[] = {
-        {"missing file", [](CollectStage& t) { t.ui.files.push_back("/in/missing.xls"); }, false},
+        {"missing file", [](CollectStage& t) { t.ui.files.push_back("/in/missing.xls"); }, false, "missing.xls"},
         {"no sheet Содержание",
          [](CollectStage& t) { t.add_issue("/in/other.xls", {{"Н", "", "Т", "1", "", "01", "1995", "И"}}, "Лист1"); },
-         false},
+         false, "other.xls"},
         {"seven columns",
          [](CollectStage& t) {
-             auto narrow = std::make_shared<sheet::Book>();
+             auto narrow = std::make_shared<sheet::Book>("/in/narrow.xls");
              test::fill(narrow->add_sheet(layout::kContents),
                         {{"Рубрика", "Автор", "Название", "Стр.", "Связь", "Номер", "Год"},
                          {"Н", "", "Т", "1", "", "01", "1995"}});
              t.app->files["/in/narrow.xls"] = narrow;
              t.ui.files.push_back("/in/narrow.xls");
          },
-         false},
-        {"no article row with interpolation", [](CollectStage& t) { t.add_issue("/in/header.xls", {}); }, true},
+         false, "narrow.xls"},
+        {"no article row with interpolation", [](CollectStage& t) { t.add_issue("/in/header.xls", {}); }, true,
+         "header.xls"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);
@@ -166,7 +168,9 @@ TEST_F(CollectStage, AnUnreadableWorkbookLeavesTheContentsWorkbookUntouched) {
             FAIL() << "no error";
         } catch (const StageError& e) {
             EXPECT_STREQ(e.what(), "Не могу открыть книгу!");
-            EXPECT_NE(e.detail().find("/in/"), std::string::npos) << e.detail();
+            const std::size_t first = e.detail().find(b.file);
+            EXPECT_NE(first, std::string::npos) << e.detail();
+            EXPECT_EQ(e.detail().find(b.file, first + 1), std::string::npos) << e.detail();
         }
         EXPECT_EQ(contents->snapshot(), before);  // not cleared, not sorted
         EXPECT_FALSE(contents->book.modified());

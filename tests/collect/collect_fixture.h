@@ -145,8 +145,9 @@ inline std::shared_ptr<TestBook> make_contents_book(const Rows& contents_below_h
 }
 
 // An issue workbook: sheet "Содержание" with a header row and the rows.
-inline std::shared_ptr<sheet::Book> make_issue_book(const Rows& rows, const char* sheet_name = layout::kContents) {
-    auto book = std::make_shared<sheet::Book>();
+inline std::shared_ptr<sheet::Book> make_issue_book(const Rows& rows, const char* sheet_name = layout::kContents,
+                                                    const std::filesystem::path& path = {}) {
+    auto book = std::make_shared<sheet::Book>(path);
     Rows all{kHeader};
     all.insert(all.end(), rows.begin(), rows.end());
     fill(book->add_sheet(sheet_name), all);
@@ -161,7 +162,7 @@ public:
 
     std::shared_ptr<wb::Workbook> open(const std::filesystem::path& path) override {
         auto it = files.find(path);
-        if (it == files.end()) throw wb::SheetError("Файл не найден: " + path.string());
+        if (it == files.end()) throw wb::SheetError("Файл не найден");
         ++opened;
         open_.insert(it->second.get());
         return it->second;

@@ -162,6 +162,13 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         cases.push_back({"MULRK disagrees with its last column", xls::cfb::write(stream("", "", rec(0x00BD, d))),
                          "последним столбцом"});
     }
+    {
+        // A styled blank in the last column of each of 33 000 rows: 14 bytes
+        // a row in the file, a whole stored row in memory.
+        std::string blanks;
+        for (unsigned r = 0; r < 33000; ++r) blanks += cell(0x0201, r, 255, "");
+        cases.push_back({"styled blanks beyond memory", xls::cfb::write(stream("", "", blanks)), "слишком много ячеек"});
+    }
     cases.push_back({"encrypted", xls::cfb::write(stream(rec(0x002F, std::string(54, '\1')), "", "")), "зашифрована"});
     cases.push_back({"BIFF5 globals without EOF", xls::cfb::write(bof(0x0500, 5)), "EOF"});
     cases.push_back({"globals without EOF", xls::cfb::write(bof(0x0600, 5)), "EOF"});
@@ -189,6 +196,22 @@ TEST(XlsMalformed, ToleratedQuirks) {
                                                 labelsst(1, 1, 0))));
     EXPECT_EQ(chart.find_sheet("S")->cell(6, 6), nullptr);  // the chart's records are not the sheet's
     EXPECT_EQ(chart.find_sheet("S")->cell(2, 2)->value.text_value(), "x");
+
+    // A formula whose cached result is of no known type, in a cell of no
+    // format: an empty cell with its formula.
+    std::string formula;
+    put16(formula, 3);
+    put16(formula, 2);
+    put16(formula, 0);
+    formula += std::string("\x04\0\0\0\0\0\xFF\xFF", 8);
+    put16(formula, 0);
+    put32(formula, 0);
+    put16(formula, 3);
+    formula += std::string("\x1E\x01\0", 3);
+    Book unknown_result("", FileFormat::Xls);
+    xls::load(unknown_result, xls::cfb::write(stream("", sst(1, {"x"}), labelsst(0, 0, 0) + rec(0x0006, formula))));
+    EXPECT_EQ(unknown_result.find_sheet("S")->cell(4, 3), nullptr);
+    EXPECT_NO_THROW(unknown_result.to_bytes());
 
     // Excel 97 records in a stream named as Excel 95 named it: the BOF decides.
     std::string renamed = xls::cfb::write(good_stream());

@@ -382,7 +382,8 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
             ADD_FAILURE() << "no error";
         } catch (const wb::SheetError& e) {
             const std::string msg = e.what();
-            EXPECT_NE(msg.find("broken.xlsx"), std::string::npos) << msg;
+            // The caller, who chose the file, names it; the engine gives the reason.
+            EXPECT_EQ(msg.find("broken.xlsx"), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.message_part), std::string::npos) << msg;
         }
     }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "spreadsheet/cell_budget.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cell_records.h"
 #include "spreadsheet/xls/record_reader.h"
@@ -262,6 +263,7 @@ private:
         std::uint32_t pending_xf = 0;
         auto put = [&](unsigned row, unsigned col, Cell cell) {
             if (col >= kMaxCols) fail("лист \"" + name + "\": ячейка за " + std::to_string(kMaxCols) + "-м столбцом");
+            budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
@@ -391,6 +393,7 @@ private:
     Book& book_;
     std::string_view s_;
     RecordStream stream_;
+    CellBudget budget_;
     mutable xls::Record raw_;  // the parts of the record being read, reused
     std::shared_ptr<BookState> state_;
     CodePage code_page_;

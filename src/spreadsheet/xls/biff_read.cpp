@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/cp1251.h"
+#include "spreadsheet/cell_budget.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cell_records.h"
 #include "spreadsheet/xls/record_reader.h"
@@ -322,6 +323,7 @@ private:
         CellAt last_formula_at{0, 0};
         auto put = [&](unsigned row, unsigned col, Cell cell) {
             if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
+            budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
         };
         while (true) {
@@ -385,6 +387,8 @@ private:
                             // A text result comes with the STRING record next.
                             last_formula_at = {static_cast<int>(row) + 1, static_cast<int>(col) + 1};
                             kept->origin = origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
+                            budget_.add(static_cast<long long>((sizeof(KeptFormula) + 64 + kept->data.size()) / 56 + 1),
+                                        sheet);
                             last_formula = &(state->formulas[last_formula_at] = std::move(*kept));
                         }
                     }
@@ -580,6 +584,7 @@ private:
     Book& book_;
     std::string_view s_;
     RecordStream stream_;
+    CellBudget budget_;
     BookState* state_ = nullptr;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;

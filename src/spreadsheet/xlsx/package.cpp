@@ -8,14 +8,37 @@
 
 namespace ogl::sheet::xlsx {
 
+namespace {
+
+// What pugixml found wrong, in Russian.
+const char* xml_fault(pugi::xml_parse_status status) {
+    switch (status) {
+        case pugi::status_out_of_memory: return "не хватает памяти";
+        case pugi::status_unrecognized_tag: return "непонятный тег";
+        case pugi::status_bad_pi: return "искажённая инструкция обработки";
+        case pugi::status_bad_comment: return "искажённый комментарий";
+        case pugi::status_bad_cdata: return "искажённый раздел CDATA";
+        case pugi::status_bad_doctype: return "искажённое объявление типа документа";
+        case pugi::status_bad_pcdata: return "искажённый текст";
+        case pugi::status_bad_start_element: return "искажённый открывающий тег";
+        case pugi::status_bad_attribute: return "искажённый атрибут";
+        case pugi::status_bad_end_element: return "искажённый закрывающий тег";
+        case pugi::status_end_element_mismatch: return "закрывающий тег не соответствует открывающему";
+        case pugi::status_no_document_element: return "нет корневого элемента";
+        default: return "ошибка разбора";
+    }
+}
+
+}  // namespace
+
 void parse_xml(pugi::xml_document& doc, const std::string& bytes, const std::string& part) {
     // Whitespace-only texts matter in cells ("<t> </t>"); the declaration is
     // kept so that a part written back starts as it did.
     const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
     const pugi::xml_parse_result res = doc.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
     if (!res)
-        throw SheetError("часть " + part + " содержит ошибку XML (" + res.description() + ", байт " +
-                         std::to_string(res.offset) + ")");
+        throw SheetError("часть " + part + " содержит ошибку XML (" + xml_fault(res.status) + ", байт " +
+                         std::to_string(res.offset) + "; pugixml: " + res.description() + ")");
     if (!doc.document_element()) throw SheetError("часть " + part + " пуста");
 }
 

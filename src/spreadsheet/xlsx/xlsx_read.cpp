@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cstring>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 
 #include "common/cp1251.h"
+#include "spreadsheet/cell_budget.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -18,10 +18,6 @@ namespace ogl::sheet::xlsx {
 
 namespace {
 
-// The most cell slots a workbook may occupy in memory (each row is stored up
-// to its last cell, some 56 bytes a slot); a file beyond that is refused
-// rather than exhausting memory.
-constexpr long long kMaxCellSlots = 8ll * 1024 * 1024;
 
 // The shared strings, each as a cell of style 0 that the cells showing it copy.
 std::vector<Cell> read_shared_strings(const ZipIn& zin, const std::string& part) {
@@ -70,14 +66,13 @@ std::string serialize_attributes(const pugi::xml_node& node, std::initializer_li
 // their groups once every cell is in.
 class FormulaReader {
 public:
-    FormulaReader(SheetState& state, std::string prefix, long long& slots)
-        : state_(state), prefix_(std::move(prefix)), slots_(slots) {}
+    FormulaReader(SheetState& state, std::string prefix, CellBudget& budget, const Sheet& sheet)
+        : state_(state), prefix_(std::move(prefix)), budget_(budget), sheet_(sheet) {}
 
     // A cell read at (row, col) with its <c> element: a later cell of the
     // same address replaces what an earlier one left.
     // A cell `c` with its formula element `f` and value element `v` (either may be empty).
-    void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v, std::string_view type,
-              const std::string& where) {
+    void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v, std::string_view type) {
         const CellAt at{row, col};
         empty_.erase(at);
         if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
@@ -108,10 +103,11 @@ public:
         // The element is written back inside <c> elements of the sheetData's prefix.
         if (prefix_of(f) != prefix_) f.set_name((prefix_ + "f").c_str());
         kept.element = serialize_element(f);
-        slots_ += static_cast<long long>(
-            (sizeof(KeptFormula) + 64 + kept.element.size() + kept.cell_attributes.size() + kept.cached.size()) / 56 +
-            1);
-        if (slots_ > kMaxCellSlots) throw SheetError(where + ": в книге слишком много ячеек");
+        budget_.add(static_cast<long long>((sizeof(KeptFormula) + 64 + kept.element.size() +
+                                            kept.cell_attributes.size() + kept.cached.size()) /
+                                               56 +
+                                           1),
+                    sheet_);
         state_.formulas.emplace(at, std::move(kept));
     }
 
@@ -164,7 +160,7 @@ public:
 private:
     int new_group() {
         state_.formula_groups.emplace_back();
-        slots_ += 1;
+        budget_.add(1, sheet_);
         return static_cast<int>(state_.formula_groups.size()) - 1;
     }
     void broken(int group) {
@@ -192,30 +188,31 @@ private:
 
     SheetState& state_;
     std::string prefix_;
-    long long& slots_;
+    CellBudget& budget_;
+    const Sheet& sheet_;
     std::map<std::string, int> shared_;  // si -> group
     std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
     std::set<CellAt> empty_;  // cells of empty formula elements
 };
 
 void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<Cell>& strings,
-                long long& slots) {
+                CellBudget& budget) {
     pugi::xml_document doc;
     parse_xml(doc, zin.read(state.part), state.part);
     const pugi::xml_node data = child(doc.document_element(), "sheetData");
     if (!data) throw SheetError("в части " + state.part + " нет данных листа (sheetData)");
     const std::string where = "лист \"" + sheet.name() + "\"";
-    FormulaReader formulas(state, prefix_of(data), slots);
+    FormulaReader formulas(state, prefix_of(data), budget, sheet);
     int row_no = 0;
     for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
         if (row.type() != pugi::node_element || local_name(row.name()) != "row") continue;
         if (pugi::xml_attribute r = row.attribute("r")) {
             bool ok = false;
-            row_no = parse_index(r.value(), Sheet::kMaxRows, ok);
+            row_no = parse_index(r.value(), kMaxRows, ok);
             if (!ok || row_no < 1)
                 throw SheetError(where + ": недопустимый номер строки \"" + std::string(r.value()) + "\"");
         } else {
-            if (++row_no > Sheet::kMaxRows) throw SheetError(where + ": строк больше, чем вмещает лист");
+            if (++row_no > kMaxRows) throw SheetError(where + ": строк больше, чем вмещает лист");
         }
         std::string attrs = serialize_attributes(row, {"r", "spans"});
         if (!attrs.empty()) state.row_attributes[row_no] = std::move(attrs);
@@ -245,7 +242,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                     throw SheetError(where + ": недопустимый адрес ячейки \"" + cp1251::from_utf8(ref.value()) +
                                      "\"");
                 }
-            } else if (++col_no > Sheet::kMaxCols) {
+            } else if (++col_no > kMaxCols) {
                 throw SheetError(where + ": столбцов больше, чем вмещает лист");
             }
             auto addr = [&] { return wb::cell_address(cell_row, col_no); };
@@ -297,13 +294,9 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 throw SheetError(where + ", ячейка " + addr() + ": неизвестный тип \"" + cp1251::from_utf8(type) +
                                  "\"");
             }
-            formulas.cell(cell_row, col_no, c, f, v, type, where);
+            formulas.cell(cell_row, col_no, c, f, v, type);
             if (!cell.holds_value() && cell.style == 0) continue;
-            const int have = cell_row <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(cell_row).size()) : 0;
-            if (col_no > have) {
-                slots += col_no - have;
-                if (slots > kMaxCellSlots) throw SheetError(where + ": в книге слишком много ячеек");
-            }
+            budget.take(sheet, cell_row, col_no, cell);
             sheet.set_cell(cell_row, col_no, std::move(cell));
         }
     }
@@ -413,7 +406,7 @@ void load_package(Book& book, std::string bytes) {
             break;
         }
 
-    long long slots = 0;
+    CellBudget budget;
     const pugi::xml_node sheets = child(workbook.document_element(), "sheets");
     for (pugi::xml_node s = sheets.first_child(); s; s = s.next_sibling()) {
         if (s.type() != pugi::node_element || local_name(s.name()) != "sheet") continue;
@@ -433,7 +426,7 @@ void load_package(Book& book, std::string bytes) {
         if (sheet_state->name_utf8.empty()) throw SheetError("у листа нет имени");
         Sheet& sheet = book.add_sheet_utf8(sheet_state->name_utf8);
         sheet.format_state = sheet_state;
-        read_sheet(sheet, *sheet_state, zin, strings, slots);
+        read_sheet(sheet, *sheet_state, zin, strings, budget);
     }
     if (book.sheets().empty()) throw SheetError("в книге нет ни одного листа");
 
@@ -447,13 +440,10 @@ void load_package(Book& book, std::string bytes) {
 bool looks_like(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "PK\x03\x04") == 0; }
 
 void load(Book& book, std::string bytes) {
-    const std::string file = cp1251::path_text(book.path().filename());
     try {
         load_package(book, std::move(bytes));
     } catch (const SheetError& e) {
-        throw SheetError("Книга " + file + " повреждена или не является книгой .xlsx: " + e.what());
-    } catch (const std::bad_alloc&) {
-        throw SheetError("Книга " + file + " слишком велика: не хватает памяти");
+        throw SheetError(std::string("Книга повреждена или не является книгой .xlsx: ") + e.what());
     }
 }
 

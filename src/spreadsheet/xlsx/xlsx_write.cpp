@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/cp1251.h"
+#include "spreadsheet/xlsx/limits.h"
 #include "spreadsheet/xlsx/package.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
@@ -677,7 +678,7 @@ std::string save(const Book& book) {
     // A file with a sheet name the applications refuse would not open in them.
     for (const auto& sheet : book.sheets()) {
         const std::u16string own = to_utf16(sheet->utf8_name());
-        if (own.empty() || own.size() > 31 || own.front() == u'\'' || own.back() == u'\'' ||
+        if (own.empty() || own.size() > kMaxSheetNameLength || own.front() == u'\'' || own.back() == u'\'' ||
             own.find_first_of(u":\\/?*[]") != std::u16string::npos)
             throw SheetError("Недопустимое имя листа: \"" + sheet->name() + "\"; книга не сохранена");
     }

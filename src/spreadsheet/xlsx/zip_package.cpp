@@ -8,9 +8,38 @@ namespace ogl::sheet::xlsx {
 
 namespace {
 
+// What went wrong in libzip, in Russian, its own English text after it.
 std::string zip_message(zip_error_t* err) {
-    const char* s = zip_error_strerror(err);
-    return s ? s : "unknown zip error";
+    const char* text = nullptr;
+    switch (zip_error_code_zip(err)) {
+        case ZIP_ER_MULTIDISK: text = "многотомные архивы не поддерживаются"; break;
+        case ZIP_ER_SEEK: text = "ошибка позиционирования"; break;
+        case ZIP_ER_READ: text = "ошибка чтения"; break;
+        case ZIP_ER_WRITE: text = "ошибка записи"; break;
+        case ZIP_ER_CRC: text = "не сходится контрольная сумма"; break;
+        case ZIP_ER_NOENT: text = "нет такой части"; break;
+        case ZIP_ER_ZLIB: text = "ошибка распаковки"; break;
+        case ZIP_ER_MEMORY: text = "не хватает памяти"; break;
+        case ZIP_ER_COMPNOTSUPP: text = "способ сжатия не поддерживается"; break;
+        case ZIP_ER_EOF: text = "архив обрывается раньше конца"; break;
+        case ZIP_ER_INVAL: text = "недопустимые данные"; break;
+        case ZIP_ER_NOZIP: text = "это не архив zip"; break;
+        case ZIP_ER_INTERNAL: text = "внутренняя ошибка"; break;
+        case ZIP_ER_INCONS: text = "архив противоречив"; break;
+        case ZIP_ER_ENCRNOTSUPP: text = "способ шифрования не поддерживается"; break;
+        case ZIP_ER_NOPASSWD: text = "архив зашифрован"; break;
+        case ZIP_ER_WRONGPASSWD: text = "неверный пароль"; break;
+        case ZIP_ER_OPNOTSUPP: text = "действие не поддерживается"; break;
+        case ZIP_ER_COMPRESSED_DATA: text = "сжатые данные повреждены"; break;
+        default: text = "ошибка библиотеки libzip"; break;
+    }
+    std::string out = text;
+    if (const char* own = zip_error_strerror(err)) {
+        out += " (libzip: ";
+        out += own;
+        out += ")";
+    }
+    return out;
 }
 
 }  // namespace
@@ -73,14 +102,14 @@ std::string ZipIn::read(std::int64_t index) const {
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize)
         throw SheetError("часть " + name + " слишком велика");
     zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
-    if (!f) throw SheetError("часть " + name + " не читается: " + zip_strerror(za_));
+    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
     std::string out;
     if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(st.size));
     char buf[65536];
     while (true) {
         const zip_int64_t n = zip_fread(f, buf, sizeof buf);
         if (n < 0) {
-            const std::string msg = zip_file_strerror(f);
+            const std::string msg = zip_message(zip_file_get_error(f));
             zip_fclose(f);
             throw SheetError("часть " + name + " повреждена: " + msg);
         }
@@ -130,11 +159,11 @@ void ZipOut::add(const std::string& name, std::string bytes) {
     data_.push_back(std::move(bytes));
     const std::string& d = data_.back();
     zip_source_t* src = zip_source_buffer(za_, d.data(), d.size(), 0);
-    if (!src) throw SheetError("не могу записать часть " + name + ": " + zip_strerror(za_));
+    if (!src) throw SheetError("не могу записать часть " + name + ": " + zip_message(zip_get_error(za_)));
     const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (i < 0) {
         zip_source_free(src);
-        throw SheetError("не могу записать часть " + name + ": " + zip_strerror(za_));
+        throw SheetError("не могу записать часть " + name + ": " + zip_message(zip_get_error(za_)));
     }
     zip_set_file_compression(za_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
     set_time(i);
@@ -142,17 +171,17 @@ void ZipOut::add(const std::string& name, std::string bytes) {
 
 void ZipOut::copy(const ZipIn& from, std::int64_t index, const std::string& name) {
     zip_source_t* src = zip_source_zip(za_, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1);
-    if (!src) throw SheetError("не могу скопировать часть " + name + ": " + zip_strerror(za_));
+    if (!src) throw SheetError("не могу скопировать часть " + name + ": " + zip_message(zip_get_error(za_)));
     const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_RAW);
     if (i < 0) {
         zip_source_free(src);
-        throw SheetError("не могу скопировать часть " + name + ": " + zip_strerror(za_));
+        throw SheetError("не могу скопировать часть " + name + ": " + zip_message(zip_get_error(za_)));
     }
 }
 
 std::string ZipOut::finish() {
     if (zip_close(za_) != 0) {
-        const std::string msg = zip_strerror(za_);
+        const std::string msg = zip_message(zip_get_error(za_));
         throw SheetError("не могу записать архив zip: " + msg);
     }
     za_ = nullptr;

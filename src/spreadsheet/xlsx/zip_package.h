@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/xlsx/limits.h"
 
 struct zip;
 struct zip_source;
 
 namespace ogl::sheet::xlsx {
-
-// The largest part the engine reads (uncompressed).
-constexpr std::uint64_t kMaxPartSize = 512ull * 1024 * 1024;
-// The most entries a package may have.
-constexpr std::int64_t kMaxEntries = 100000;
 
 class ZipIn {
 public:
