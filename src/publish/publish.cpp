@@ -178,10 +178,7 @@ public:
     void each_issue(const char* ext, const char* format_name, const std::function<void(const IssueFile&)>& put);
     void page_pdf(const std::string& name, const Outline* archive_outline);
 
-    void local_bar(int maximum) {
-        local_max_ = maximum;
-        ui_.progress_setup(Ui::Bar::Local, 0, maximum);
-    }
+    void local_bar(int maximum) { ui_.progress_setup(Ui::Bar::Local, 0, maximum); }
 
 private:
     // Puts `outline` into the DjVu file `djvu` in place; false with the
@@ -201,9 +198,6 @@ private:
     const Tools& tools_;
     const Scratch& scratch_;
     Fingerprints prints_;
-
-public:
-    int local_max_ = 0;
 };
 
 bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::string& why) {
@@ -639,8 +633,8 @@ void Publish_DjVu(Session& session, const PublishOptions& options) {
         throw StageError(e.what());
     }
     ui.set_status("Готово");
-    ui.progress_set(Ui::Bar::Local, publisher.local_max_);
-    ui.progress_set(Ui::Bar::Global, steps);
+    ui.progress_finish(Ui::Bar::Local);
+    ui.progress_finish(Ui::Bar::Global);
 }
 
 }  // namespace ogl
