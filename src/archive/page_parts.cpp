@@ -5,6 +5,7 @@
 
 #include "common/cp1251.h"
 #include "common/format.h"
+#include "common/integers.h"
 #include "issue/load_volume.h"
 #include "issue/volume_page.h"
 #include "workbook/layout.h"
@@ -12,20 +13,10 @@
 namespace ogl::archive {
 
 bool try_to_int(std::string_view text, int& value) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long n = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-        if (n > std::numeric_limits<int>::max()) return false;
-    }
-    value = static_cast<int>(negative ? -n : n);
-    return true;
+    // A number typed into a cell may have spaces before it.
+    const auto n = parse_int(text, IntegerRules{.sign = true, .leading_spaces = true, .max_digits = 0});
+    if (n) value = *n;
+    return n.has_value();
 }
 
 int to_int(std::string_view text) {

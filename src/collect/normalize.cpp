@@ -1,5 +1,7 @@
 #include "collect/normalize.h"
 
+#include "common/integers.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -166,27 +168,7 @@ std::string Pad_Number(std::string_view text) {
     return std::string(text);
 }
 
-std::optional<int> parse_integer(std::string_view text) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size()) return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        // Past the 32-bit range (with room for the minimum's magnitude).
-        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<int>(value);
-}
+std::optional<int> parse_integer(std::string_view text) { return parse_int(text); }
 
 std::string Normalize_Integer(std::string_view text) {
     const auto value = parse_integer(text);

@@ -17,34 +17,16 @@ namespace {
 constexpr const char* kReadFailed = "Не могу прочитать данные!";
 constexpr int kGlobalSteps = 15;
 
-// The two progress bars, remembering their maxima so that they can be filled.
-class Bars {
-public:
-    explicit Bars(Ui& ui) : ui_(ui) {}
-    void setup(Ui::Bar bar, int minimum, int maximum) {
-        ui_.progress_setup(bar, minimum, maximum);
-        max_of(bar) = maximum;
-    }
-    void step(Ui::Bar bar) { ui_.progress_step(bar); }
-    void fill(Ui::Bar bar) { ui_.progress_set(bar, max_of(bar)); }
-
-private:
-    int& max_of(Ui::Bar bar) { return bar == Ui::Bar::Global ? global_max_ : local_max_; }
-    Ui& ui_;
-    int global_max_ = kGlobalSteps;
-    int local_max_ = 0;
-};
-
 // "Типы рубрик": rubric, and 1 when column B is exactly "таблица".
-void load_types_of_rubriks(Session& session, Bars& bars, IndexRun& run) {
+void load_types_of_rubriks(Session& session, Ui& bars, IndexRun& run) {
     const wb::Block block = session.content_book->worksheet(layout::kRubriksTypes).read_used();
     const int rows = block.rows();
     run.rubriks_types.assign(static_cast<std::size_t>(rows) + 1, rubriks_type_element{});
-    bars.step(Ui::Bar::Global);
-    bars.setup(Ui::Bar::Local, 0, rows);
+    bars.progress_step(Ui::Bar::Global);
+    bars.progress_setup(Ui::Bar::Local, 0, rows);
     session.ui->set_status("Загрузка листа \"Типы рубрик\"...");
     for (int r = 1; r <= rows; ++r) {
-        bars.step(Ui::Bar::Local);
+        bars.progress_step(Ui::Bar::Local);
         rubriks_type_element& e = run.rubriks_types[static_cast<std::size_t>(r)];
         e.rubric = block.text(r, 1);
         e.is_table = block.text(r, 2) == "таблица" ? 1 : 0;
@@ -52,15 +34,15 @@ void load_types_of_rubriks(Session& session, Bars& bars, IndexRun& run) {
 }
 
 // "Синонимы": alias and canonical name.
-void load_sinonims(Session& session, Bars& bars, IndexRun& run) {
+void load_sinonims(Session& session, Ui& bars, IndexRun& run) {
     const wb::Block block = session.content_book->worksheet(layout::kSinonims).read_used();
     const int rows = block.rows();
     run.sinonims.assign(static_cast<std::size_t>(rows) + 1, sinonims_element{});
-    bars.step(Ui::Bar::Global);
-    bars.setup(Ui::Bar::Local, 0, rows);
+    bars.progress_step(Ui::Bar::Global);
+    bars.progress_setup(Ui::Bar::Local, 0, rows);
     session.ui->set_status("Загрузка листа \"Синонимы\"...");
     for (int r = 1; r <= rows; ++r) {
-        bars.step(Ui::Bar::Local);
+        bars.progress_step(Ui::Bar::Local);
         sinonims_element& e = run.sinonims[static_cast<std::size_t>(r)];
         e.alias = block.text(r, 1);
         e.canonical = block.text(r, 2);
@@ -68,15 +50,15 @@ void load_sinonims(Session& session, Bars& bars, IndexRun& run) {
 }
 
 // "Содержание" into run.articles, entry r = row r (row 1 is the header).
-void load_articles(Session& session, Bars& bars, IndexRun& run) {
+void load_articles(Session& session, Ui& bars, IndexRun& run) {
     const wb::Block block = session.content_book->worksheet(layout::kContents).read_used();
     const int rows = block.rows();
     run.articles.assign(static_cast<std::size_t>(rows) + 1, TMyContent{});
-    bars.step(Ui::Bar::Global);
-    bars.setup(Ui::Bar::Local, 1, rows);
+    bars.progress_step(Ui::Bar::Global);
+    bars.progress_setup(Ui::Bar::Local, 1, rows);
     session.ui->set_status("Загрузка массива статей...");
     for (int r = 1; r <= rows; ++r) {
-        bars.step(Ui::Bar::Local);
+        bars.progress_step(Ui::Bar::Local);
         run.articles[static_cast<std::size_t>(r)] = content_row(block, r);
     }
 }
@@ -97,7 +79,7 @@ void add_issue(Session& session, const std::string& key, int first, int last) {
 
 // The issues: consecutive rows with the same key form one issue; two rows in
 // a row without an issue number end the contents.
-void build_issues(Session& session, Bars& bars, IndexRun& run, bool build_mode) {
+void build_issues(Session& session, Ui& bars, IndexRun& run, bool build_mode) {
     Ui& ui = *session.ui;
     const int rows = static_cast<int>(run.articles.size()) - 1;
     auto key_of = [&](int r) {
@@ -106,7 +88,7 @@ void build_issues(Session& session, Bars& bars, IndexRun& run, bool build_mode) 
     };
     // A sheet with no article row makes no names.
     if (rows < 2) {
-        bars.step(Ui::Bar::Global);
+        bars.progress_step(Ui::Bar::Global);
         ui.set_status("Построение списка номеров...");
         return;
     }
@@ -114,11 +96,11 @@ void build_issues(Session& session, Bars& bars, IndexRun& run, bool build_mode) 
     std::string key = key_of(2);
     int first = 2;
     if (build_mode) parse_row(session, run, 2);
-    bars.step(Ui::Bar::Global);
-    bars.setup(Ui::Bar::Local, 3, rows);
+    bars.progress_step(Ui::Bar::Global);
+    bars.progress_setup(Ui::Bar::Local, 3, rows);
     ui.set_status("Построение списка номеров...");
     for (int r = 3; r <= rows; ++r) {
-        bars.step(Ui::Bar::Local);
+        bars.progress_step(Ui::Bar::Local);
         ui.set_status(Format("Построение списка номеров (строка %d)...", {r}));
         const std::string& previous_number = run.articles[static_cast<std::size_t>(r - 1)].number;
         std::string previous_key = std::move(key);
@@ -136,7 +118,7 @@ void build_issues(Session& session, Bars& bars, IndexRun& run, bool build_mode) 
 
 // "Авторы" and "Рубрики" written as one block each; an empty index leaves its
 // sheet empty.
-void write_index_sheets(Session& session, Bars& bars, IndexRun& run) {
+void write_index_sheets(Session& session, Ui& bars, IndexRun& run) {
     wb::Workbook& book = *session.content_book;
     const int authors = static_cast<int>(run.authors_index.size()) - 1;
     if (authors > 0) {
@@ -148,7 +130,7 @@ void write_index_sheets(Session& session, Bars& bars, IndexRun& run) {
         }
         book.worksheet(layout::kAuthors).write(1, 1, out);
     }
-    bars.step(Ui::Bar::Global);
+    bars.progress_step(Ui::Bar::Global);
     Sort_Content_Book(session);
 
     const int rubriks = static_cast<int>(run.rubriks_index.size()) - 1;
@@ -162,17 +144,17 @@ void write_index_sheets(Session& session, Bars& bars, IndexRun& run) {
         }
         book.worksheet(layout::kRubriks).write(1, 1, out);
     }
-    bars.step(Ui::Bar::Global);
+    bars.progress_step(Ui::Bar::Global);
     Sort_Content_Book(session);
 }
 
 }  // namespace
 
 void Initiate_Data(Session& session) {
-    Bars bars(*session.ui);
+    Ui& bars = *session.ui;
     if (!session.content_book) {
-        bars.fill(Ui::Bar::Local);
-        bars.fill(Ui::Bar::Global);
+        bars.progress_set(Ui::Bar::Local, 0);
+        bars.progress_set(Ui::Bar::Global, kGlobalSteps);
         return;
     }
     Ui& ui = *session.ui;
@@ -185,7 +167,7 @@ void Initiate_Data(Session& session) {
 
     IndexRun run;
     run.rubriks_groups = &session.rubriks_groups;
-    bars.setup(Ui::Bar::Global, 0, kGlobalSteps);
+    bars.progress_setup(Ui::Bar::Global, 0, kGlobalSteps);
 
     // Before the names are touched: a failure here saves nothing.
     try {
@@ -219,9 +201,9 @@ void Initiate_Data(Session& session) {
             Build_Triplets(session, run);
         }
 
-        bars.step(Ui::Bar::Global);
+        bars.progress_step(Ui::Bar::Global);
         ui.set_status("Сохранение файла...");
-        bars.fill(Ui::Bar::Local);
+        bars.progress_finish(Ui::Bar::Local);
         session.issue_list.sort();
         if (!session.issue_list.empty()) session.issue_list.select(0);
     } catch (const std::exception& e) {
@@ -238,11 +220,11 @@ void Initiate_Data(Session& session) {
     }
     run = IndexRun{};
     ui.set_status("Готово");
-    bars.step(Ui::Bar::Global);
+    bars.progress_step(Ui::Bar::Global);
     if (failed) throw StageError(kReadFailed, failure);
 
-    bars.fill(Ui::Bar::Local);
-    bars.fill(Ui::Bar::Global);
+    bars.progress_finish(Ui::Bar::Local);
+    bars.progress_finish(Ui::Bar::Global);
 }
 
 }  // namespace ogl

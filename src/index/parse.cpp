@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/cp1251.h"
+#include "common/integers.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -68,20 +69,6 @@ bool institution(std::string_view part) {
 bool name_char(unsigned char c) { return c == 32 || c == 39 || c == 45 || c == 46 || c == 168 || c == 184 || c >= 192; }
 bool surname_char(unsigned char c) { return c == 39 || c == 45 || c == 168 || (c >= 192 && c <= 223); }
 
-// A decimal integer, optionally signed; false for anything else.
-bool to_int(std::string_view s, int& out) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == s.size() || s.size() - i > 9) return false;
-    int v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    out = negative ? -v : v;
-    return true;
-}
 
 }  // namespace
 
@@ -167,9 +154,9 @@ int Rubrik_Display_Type(const IndexRun& run, int k, std::string_view name) {
         const int c = run.rubriks_index[static_cast<std::size_t>(i)].content_row;
         if (c < 1 || c >= static_cast<int>(run.articles.size())) continue;
         const TMyContent& article = run.articles[static_cast<std::size_t>(c)];
-        int year = 0;
-        int number = 0;
-        if (!to_int(article.year, year) || !to_int(article.number, number)) year = number = 0;
+        constexpr IntegerRules kRules{.sign = true, .leading_spaces = false, .max_digits = 9};
+        const auto y = parse_int(article.year, kRules), n = parse_int(article.number, kRules);
+        const int year = y && n ? *y : 0, number = y && n ? *n : 0;
         if (year < layout::kFirstYear || year > layout::kLastYear || number < layout::kFirstNumber ||
             number > layout::kLastNumber)
             continue;

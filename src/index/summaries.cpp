@@ -4,6 +4,7 @@
 
 #include "collect/sort_book.h"
 #include "common/format.h"
+#include "common/integers.h"
 #include "workbook/layout.h"
 
 namespace ogl {
@@ -23,7 +24,7 @@ int row_number(const wb::Block& block, int r, int c) {
         if (n == std::floor(n) && std::fabs(n) < 2147483647.0) return static_cast<int>(n);
     } else if (v.is_text()) {
         const std::string& t = v.text_value();
-        if (!t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos) return std::stoi(t);
+        if (const auto n = parse_int(t, IntegerRules{.sign = false, .leading_spaces = false, .max_digits = 9})) return *n;
     }
     throw wb::SheetError(Format("строка %d, столбец %d: \"%s\" не номер строки", {r, c, v.as_text()}));
 }

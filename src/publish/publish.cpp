@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <system_error>
 
 #include "common/cp1251.h"
@@ -27,6 +29,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPages[] = {"all_authors", "all_rubriks", "all_content"};
+
+// How a page becomes DjVu, part of its fingerprint: a page made another way
+// is made again.
+constexpr const char* kDjvuPageHow = "djvu page 2 --dpi=200";
 
 // The first line of the copy of a page that is printed: no script, nothing
 // from outside the local files.
@@ -143,7 +149,19 @@ public:
     void save_fingerprints() const { prints_.save(); }
 
     void issues();
-    void page(const std::string& name, const Outline* archive_outline);
+    // A page of the archive into DjVu: start_page prints it and starts its
+    // conversion, which goes on beside the next page's; finish_page waits for
+    // it and puts in the links and the outline. A job whose page needs no work
+    // or failed (the error logged) has no conversion.
+    struct PageJob {
+        std::string name;
+        fs::path target, pdf;
+        std::uint64_t inputs = 0;
+        std::unique_ptr<TempBeside> temp;
+        std::future<ToolResult> conversion;
+    };
+    PageJob start_page(const std::string& name, const Outline* archive_outline);
+    void finish_page(PageJob& job, const Outline* archive_outline);
     // The PDF edition's steps.
     void issues_pdf();
 
@@ -160,32 +178,26 @@ public:
     void each_issue(const char* ext, const char* format_name, const std::function<void(const IssueFile&)>& put);
     void page_pdf(const std::string& name, const Outline* archive_outline);
 
+    void local_bar(int maximum) { ui_.progress_setup(Ui::Bar::Local, 0, maximum); }
+
 private:
     // Puts `outline` into the DjVu file `djvu` in place; false with the
     // program's reason when djvused fails.
     bool set_outline(const fs::path& djvu, const Outline& outline, std::string& why);
     // Prints DIR/<name>.htm into a PDF of the scratch folder; false (with the
     // error logged) when it fails.
-    bool print(const std::string& name, fs::path& pdf);
+    bool print(const std::string& name, fs::path& pdf, bool tagged);
     void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
     // The fingerprint of what a page's output is made from: the page (or the
     // PDF beside it), its style sheet and pictures, the archive outline and
     // how it is made.
     std::uint64_t page_inputs(const std::string& name, const char* how, const Outline* archive_outline) const;
 
-    void local_bar(int maximum) {
-        local_max_ = maximum;
-        ui_.progress_setup(Ui::Bar::Local, 0, maximum);
-    }
-
     Session& s_;
     Ui& ui_;
     const Tools& tools_;
     const Scratch& scratch_;
     Fingerprints prints_;
-
-public:
-    int local_max_ = 0;
 };
 
 bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::string& why) {
@@ -198,7 +210,7 @@ bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::s
     return r.ok();
 }
 
-bool Publisher::print(const std::string& name, fs::path& pdf) {
+bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
     ui_.set_status(Format("Создание %s.pdf...", {name}));
     ui_.process_events();
     const fs::path htm = s_.file(name + ".htm");
@@ -237,6 +249,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf) {
                                      "--no-pdf-header-footer",
                                      "--user-data-dir=" + (scratch_.dir() / "profile").string(),
                                      "--print-to-pdf=" + pdf.string()};
+    if (!tagged) argv.push_back("--disable-pdf-tagging");
     // Chromium refuses to run as root inside its sandbox.
     if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
     argv.push_back(file_url(fs::absolute(copy)));
@@ -352,7 +365,7 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
         return;
     }
     fs::path printed;
-    if (!print(name, printed)) return;
+    if (!print(name, printed, /*tagged=*/true)) return;
     ui_.progress_step(Ui::Bar::Local);
     ui_.set_status(Format("Ссылки и закладки в %s.pdf...", {name}));
     ui_.process_events();
@@ -391,58 +404,82 @@ void Publisher::issues() {
     });
 }
 
-void Publisher::page(const std::string& name, const Outline* archive_outline) {
-    local_bar(4);
-    const fs::path target = s_.file(name + ".djvu");
-    fs::path pdf = s_.file(name + ".pdf");
+Publisher::PageJob Publisher::start_page(const std::string& name, const Outline* archive_outline) {
+    PageJob job;
+    job.name = name;
+    job.target = s_.file(name + ".djvu");
+    job.pdf = s_.file(name + ".pdf");
     std::error_code ec;
-    const std::uint64_t inputs = page_inputs(name, "djvu page 1 --dpi=300", archive_outline);
-    if (prints_.current(target, inputs)) {
+    job.inputs = page_inputs(name, kDjvuPageHow, archive_outline);
+    if (prints_.current(job.target, job.inputs)) {
         for (int i = 0; i < 4; ++i) ui_.progress_step(Ui::Bar::Local);
-        return;
+        return job;
     }
 
     // 1. The PDF: the one beside the page (not a page of the PDF edition,
     // whose links lead to PDF files), else printed from the page.
-    if (!fs::is_regular_file(pdf, ec) || is_edition_page(pdf)) {
+    if (!fs::is_regular_file(job.pdf, ec) || is_edition_page(job.pdf)) {
         const fs::path htm = s_.file(name + ".htm");
         if (!fs::is_regular_file(htm, ec)) {
             page_error(Format("Нет ни %s.pdf, ни %s.htm: файл %s.djvu не создан", {name, name, name}));
-            return;
+            return job;
         }
-        if (!print(name, pdf)) return;
+        // The structure tags of a printed PDF are for readers of PDF files;
+        // the converter has no use for them, and they make printing slower
+        // and the file twice as big.
+        if (!print(name, job.pdf, /*tagged=*/false)) return job;
     }
     ui_.progress_step(Ui::Bar::Local);
 
-    // 2. PDF to DjVu, on a file beside the target.
+    // 2. PDF to DjVu, on a file beside the target, while the next page is
+    // printed.
+    job.temp = std::make_unique<TempBeside>(job.target);
+    if (!job.temp->valid()) {
+        page_error(Format("Не могу создать временный файл рядом с %s", {cp1251::path_text(job.target)}));
+        return job;
+    }
+    // 200 dpi: a page of text reads the same as at 300 and takes half the
+    // work (see kDjvuPageHow). One converter thread per page: a second
+    // thread of the converter gains little and costs half again as much;
+    // both cores work when one page is converted while the next is printed
+    // or converted. Links and the text layer are kept. The metadata are left
+    // out: the converter stamps them with the time and a random identifier,
+    // and a second run must give the same file. The converter clears a
+    // bitmap or two for every page; with the C library's allocator asked for
+    // huge pages, that costs a few page faults instead of thousands (a third
+    // of its time, measured). A page of a full archive runs to hundreds of
+    // pages, which take the converter many minutes on a busy computer: it
+    // gets an hour.
+    std::vector<std::string> argv = {tools_.pdf2djvu.string(), "-q", "-j1", "--dpi=200", "--no-metadata", "-o",
+                                     job.temp->path().string(), job.pdf.string()};
+    job.conversion = std::async(std::launch::async, [argv = std::move(argv)] {
+        return run_tool(argv, std::chrono::hours(1), {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
+    });
+    return job;
+}
+
+void Publisher::finish_page(PageJob& job, const Outline* archive_outline) {
+    if (!job.conversion.valid()) return;
+    const std::string& name = job.name;
     ui_.set_status(Format("Преобразование %s.pdf в DjVu...", {name}));
     ui_.process_events();
-    TempBeside temp(target);
-    if (!temp.valid()) {
-        page_error(Format("Не могу создать временный файл рядом с %s", {cp1251::path_text(target)}));
-        return;
-    }
+    // The window stays alive while the converter works.
+    while (job.conversion.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) ui_.process_events();
     {
-        // 300 dpi as the batch script converts; links and the text layer are
-        // kept. The metadata are left out: the converter stamps them with the
-        // time and a random identifier, and a second run must give the same file.
-        // A page of a full archive runs to hundreds of pages, which take the
-        // converter many minutes on a busy computer: it gets an hour.
-        const ToolResult r = run_tool({tools_.pdf2djvu.string(), "-q", "-j2", "--dpi=300", "--no-metadata", "-o",
-                                       temp.path().string(), pdf.string()},
-                                      std::chrono::hours(1));
+        const ToolResult r = job.conversion.get();
         if (!r.ok()) {
-            page_error(Format("Не удалось преобразовать %s в DjVu: %s", {cp1251::path_text(pdf), reason(r)}));
+            page_error(Format("Не удалось преобразовать %s в DjVu: %s", {cp1251::path_text(job.pdf), reason(r)}));
             return;
         }
     }
     ui_.progress_step(Ui::Bar::Local);
+    const fs::path& temp = job.temp->path();
 
     // 3. Links to the archive's files made relative to the folder.
     ui_.set_status(Format("Исправление ссылок в %s.djvu...", {name}));
     ui_.process_events();
     {
-        const ToolResult ant = run_tool({tools_.djvused.string(), temp.path().string(), "-e", "output-ant"});
+        const ToolResult ant = run_tool({tools_.djvused.string(), temp.string(), "-e", "output-ant"});
         if (!ant.ok()) {
             page_error(Format("Не удалось прочитать ссылки %s.djvu: %s", {name, reason(ant)}));
             return;
@@ -453,7 +490,7 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
         if (changed > 0 || joined > 0) {
             const fs::path script = scratch_.dir() / "links.txt";
             write_file_atomic(script, fixed);
-            const ToolResult r = run_tool({tools_.djvused.string(), temp.path().string(), "-f", script.string(), "-s"});
+            const ToolResult r = run_tool({tools_.djvused.string(), temp.string(), "-f", script.string(), "-s"});
             if (!r.ok()) {
                 page_error(Format("Не удалось записать ссылки %s.djvu: %s", {name, reason(r)}));
                 return;
@@ -467,17 +504,18 @@ void Publisher::page(const std::string& name, const Outline* archive_outline) {
         ui_.set_status(Format("Вставка закладок в %s.djvu...", {name}));
         ui_.process_events();
         std::string why;
-        if (!set_outline(temp.path(), *archive_outline, why)) {
+        if (!set_outline(temp, *archive_outline, why)) {
             page_error(Format("Не удалось вставить закладки в %s.djvu: %s", {name, why}));
             return;
         }
     }
     ui_.progress_step(Ui::Bar::Local);
 
-    if (!temp.commit(ec))
-        page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(target), os_error_text(ec)}));
+    std::error_code ec;
+    if (!job.temp->commit(ec))
+        page_error(Format("Не могу заменить файл %s: %s", {cp1251::path_text(job.target), os_error_text(ec)}));
     else
-        prints_.record(target, inputs);
+        prints_.record(job.target, job.inputs);
 }
 
 // Bookmarks files written in the checking format (by check mode in this
@@ -531,11 +569,23 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
     if (have_outline && fs::is_regular_file(session.file("all_search.htm"), ec))
         for (OutlineItem& item : archive_outline)
             if (item.url == "search.exe") item.url = "all_search.htm";
-    for (const char* name : kPages) {
-        if (options.pdf)
-            publisher.page_pdf(name, have_outline ? &archive_outline : nullptr);
-        else
-            publisher.page(name, have_outline ? &archive_outline : nullptr);
+    const Outline* outline = have_outline ? &archive_outline : nullptr;
+    if (options.pdf) {
+        for (const char* name : kPages) {
+            publisher.page_pdf(name, outline);
+            ui.progress_step(Ui::Bar::Global);
+            ui.process_events();
+        }
+        return;
+    }
+    // The pages are printed one after another, each page's conversion
+    // running while the next is printed: two cores at work, and the small
+    // page's conversion ends while the big ones still go.
+    publisher.local_bar(4 * static_cast<int>(std::size(kPages)));
+    std::vector<Publisher::PageJob> jobs;
+    for (const char* name : kPages) jobs.push_back(publisher.start_page(name, outline));
+    for (Publisher::PageJob& job : jobs) {
+        publisher.finish_page(job, outline);
         ui.progress_step(Ui::Bar::Global);
         ui.process_events();
     }
@@ -583,8 +633,8 @@ void Publish_DjVu(Session& session, const PublishOptions& options) {
         throw StageError(e.what());
     }
     ui.set_status("Готово");
-    ui.progress_set(Ui::Bar::Local, publisher.local_max_);
-    ui.progress_set(Ui::Bar::Global, steps);
+    ui.progress_finish(Ui::Bar::Local);
+    ui.progress_finish(Ui::Bar::Global);
 }
 
 }  // namespace ogl

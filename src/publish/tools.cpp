@@ -1,5 +1,8 @@
 #include "publish/tools.h"
 
+#include "common/cp1251.h"
+#include "common/os_error.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -53,7 +56,8 @@ struct Fd {
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds limit) {
+ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                    const std::vector<std::string>& env) {
     ToolResult result;
     if (argv.empty()) return result;
     Fd out_r, out_w, err_r, err_w;
@@ -75,13 +79,29 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds l
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
+    // The environment: ours, with the variables of `env` put in place of
+    // their namesakes.
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        const std::string_view name = var.substr(0, var.find('='));
+        const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& extra) {
+            return extra.size() > name.size() && extra.compare(0, name.size(), name) == 0 && extra[name.size()] == '=';
+        });
+        if (!replaced) environment.push_back(*e);
+    }
+    for (const std::string& extra : env) environment.push_back(const_cast<char*>(extra.c_str()));
+    environment.push_back(nullptr);
+
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     out_w.close();
     err_w.close();
     if (rc != 0) {
-        result.err = std::string("cannot start ") + argv[0];
+        // Standard error is the program's UTF-8 text: so is this.
+        result.err = cp1251::to_utf8("не удалось запустить программу " + cp1251::path_text(argv[0]) + ": " +
+                                     os_error_text(rc));
         return result;
     }
 

@@ -24,8 +24,11 @@ struct ToolResult {
 
 // Runs argv[0] (a path) with the arguments argv[1..], standard input from
 // /dev/null, standard output and error collected. A program still running
-// after `limit` is killed. Never throws for the program's own failure.
+// after `limit` is killed. `env` ("NAME=value") is added to the program's
+// environment, replacing a variable of the same name. Never throws for the
+// program's own failure.
 ToolResult run_tool(const std::vector<std::string>& argv,
-                    std::chrono::seconds limit = std::chrono::seconds(600));
+                    std::chrono::seconds limit = std::chrono::seconds(600),
+                    const std::vector<std::string>& env = {});
 
 }  // namespace ogl::publish

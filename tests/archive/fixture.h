@@ -47,13 +47,13 @@ inline std::string crlf(const std::vector<std::string>& lines) {
 class RecordingUi : public NullUi {
 public:
     void set_status(const std::string& text) override { statuses.push_back(text); }
-    void progress_setup(Bar bar, int minimum, int maximum) override {
+    void bar_setup(Bar bar, int minimum, int maximum) override {
         if (bar == Bar::Global) { global_max = maximum; global_pos = minimum; }
     }
-    void progress_step(Bar bar) override {
+    void bar_step(Bar bar) override {
         if (bar == Bar::Global) ++global_pos;
     }
-    void progress_set(Bar bar, int position) override {
+    void bar_set(Bar bar, int position) override {
         if (bar == Bar::Global) global_pos = position;
     }
     void warn(const std::string& caption, const std::string& text) override { warnings.push_back(caption + "|" + text); }

@@ -186,12 +186,12 @@ public:
     int global_max = -1, global_pos = -1, local_max = -1, local_pos = -1;
 
     void set_status(const std::string& text) override { statuses.push_back(text); }
-    void progress_setup(Bar bar, int, int maximum) override {
+    void bar_setup(Bar bar, int, int maximum) override {
         (bar == Bar::Global ? global_max : local_max) = maximum;
         (bar == Bar::Global ? global_pos : local_pos) = 0;
     }
-    void progress_step(Bar bar) override { ++(bar == Bar::Global ? global_pos : local_pos); }
-    void progress_set(Bar bar, int position) override { (bar == Bar::Global ? global_pos : local_pos) = position; }
+    void bar_step(Bar bar) override { ++(bar == Bar::Global ? global_pos : local_pos); }
+    void bar_set(Bar bar, int position) override { (bar == Bar::Global ? global_pos : local_pos) = position; }
     bool ask_yes_no(const std::string& caption, const std::string& question) override {
         questions.push_back(caption + "|" + question);
         return answer;

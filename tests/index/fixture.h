@@ -30,7 +30,7 @@ public:
 class StepCountingUi : public NullUi {
 public:
     void set_status(const std::string& text) override { statuses.push_back(text); }
-    void progress_step(Bar bar) override {
+    void bar_step(Bar bar) override {
         if (bar == Bar::Global) ++global_steps;
     }
     std::vector<std::string> statuses;

@@ -39,18 +39,18 @@ void CliUi::set_status(const std::string& text) {
     err_ << cp1251::to_utf8(text) << '\n';
 }
 
-void CliUi::progress_setup(Bar b, int minimum, int maximum) {
+void CliUi::bar_setup(Bar b, int minimum, int maximum) {
     bar(b) = Progress{minimum, maximum, minimum};
     redraw(false);
 }
 
-void CliUi::progress_step(Bar b) {
+void CliUi::bar_step(Bar b) {
     Progress& p = bar(b);
     if (p.position < p.maximum) ++p.position;
     redraw(false);
 }
 
-void CliUi::progress_set(Bar b, int position) {
+void CliUi::bar_set(Bar b, int position) {
     bar(b).position = position;
     redraw(false);
 }

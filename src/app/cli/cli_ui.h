@@ -26,9 +26,6 @@ public:
     void set_answer(bool yes) { answer_ = yes; }
 
     void set_status(const std::string& text) override;
-    void progress_setup(Bar bar, int minimum, int maximum) override;
-    void progress_step(Bar bar) override;
-    void progress_set(Bar bar, int position) override;
     bool ask_yes_no(const std::string& caption, const std::string& question) override;
     // Prints the text (also when quiet: it says what happens) and takes `unattended`.
     int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
@@ -44,6 +41,12 @@ public:
     void print_line(const std::string& text);
     // Prints a program text as one line of the command's output.
     void print_output(const std::string& text);
+
+protected:
+    // Ui: the progress line.
+    void bar_setup(Bar bar, int minimum, int maximum) override;
+    void bar_step(Bar bar) override;
+    void bar_set(Bar bar, int position) override;
 
 private:
     struct Progress {

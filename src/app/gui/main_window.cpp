@@ -649,20 +649,20 @@ void TForm1::set_status(const std::string& text) {
     pump(true);
 }
 
-void TForm1::progress_setup(Bar bar, int minimum, int maximum) {
+void TForm1::bar_setup(Bar bar, int minimum, int maximum) {
     QProgressBar* p = bar_of(bar);
     p->setRange(minimum, std::max(minimum, maximum));
     p->setValue(minimum);
     pump(false);
 }
 
-void TForm1::progress_step(Bar bar) {
+void TForm1::bar_step(Bar bar) {
     QProgressBar* p = bar_of(bar);
     p->setValue(std::min(p->value() + 1, p->maximum()));
     pump(false);
 }
 
-void TForm1::progress_set(Bar bar, int position) {
+void TForm1::bar_set(Bar bar, int position) {
     QProgressBar* p = bar_of(bar);
     p->setValue(std::clamp(position, p->minimum(), p->maximum()));
     pump(false);

@@ -92,9 +92,6 @@ public:
 
     // Ui
     void set_status(const std::string& text) override;
-    void progress_setup(Bar bar, int minimum, int maximum) override;
-    void progress_step(Bar bar) override;
-    void progress_set(Bar bar, int position) override;
     bool ask_yes_no(const std::string& caption, const std::string& question) override;
     int choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
                int unattended) override;
@@ -139,6 +136,10 @@ public:
     QLabel* StatusBar1;
 
 protected:
+    // Ui: the two progress bars.
+    void bar_setup(Bar bar, int minimum, int maximum) override;
+    void bar_step(Bar bar) override;
+    void bar_set(Bar bar, int position) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
