@@ -2,11 +2,12 @@
 // applications sort: numbers first, then texts by collation, empty cells last.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "common/collate.h"
+#include "common/integers.h"
 #include "spreadsheet/book.h"
 
 namespace ogl::sheet {
@@ -21,17 +22,12 @@ struct Key {
     const std::string* text = nullptr;
 };
 
+// A text that is a whole 32-bit number of at most 11 characters after its
+// sign sorts as that number.
 bool whole_number_text(const std::string& s, double& out) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i == s.size() || s.size() - i > 11) return false;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (s[k] < '0' || s[k] > '9') return false;
-    long long v = 0;
-    for (std::size_t k = i; k < s.size(); ++k) v = v * 10 + (s[k] - '0');
-    if (s[0] == '-') v = -v;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
-    out = static_cast<double>(v);
+    const std::optional<int> v = parse_int(s, IntegerRules{.sign = true, .leading_spaces = false, .max_digits = 11});
+    if (!v) return false;
+    out = *v;
     return true;
 }
 
