@@ -334,5 +334,32 @@ TEST(XlsMalformed, FilesOfNoReadableFormatSaySo) {
     }
 }
 
+// A book that takes up its file again names the file once, in front of the
+// reason it cannot read it; opening a file leaves the naming to the caller.
+TEST(XlsMalformed, AFileDamagedSinceOpeningIsNamedOnce) {
+    test::TempFolder dir;
+    const std::filesystem::path path = dir.path() / "issue.xls";
+    write_file_atomic(path, xls::cfb::write(good_stream()));
+    auto book = open_book(path);
+    write_file_atomic(path, "Автор;Статья\r\n");
+    try {
+        book->refresh();
+        ADD_FAILURE() << "refreshed";
+    } catch (const SheetError& e) {
+        const std::string message = e.what();
+        const std::string name = "issue.xls";
+        const std::size_t first = message.find(name);
+        EXPECT_NE(first, std::string::npos) << message;
+        EXPECT_EQ(message.find(name, first + 1), std::string::npos) << message;
+        EXPECT_NE(message.find("не является книгой Excel"), std::string::npos) << message;
+    }
+    try {
+        open_book(path);
+        ADD_FAILURE() << "opened";
+    } catch (const SheetError& e) {
+        EXPECT_EQ(std::string(e.what()).find("issue.xls"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace ogl::sheet

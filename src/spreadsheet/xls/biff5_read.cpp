@@ -82,8 +82,6 @@ private:
     UConverter* conv_ = nullptr;
 };
 
-
-
 // A BIFF8 string: its count (8 or 16 bits), the flags byte of UTF-16, the characters.
 std::string biff8_string(const std::u16string& s, bool short_count) {
     std::string b;
