@@ -62,11 +62,13 @@ install-test-root: package
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS;
 # a crashing input is kept in fuzz/regressions/<target>/, which the normal
 # test suite replays.
+# The clang of install-deps (clang-14 with its runtime, Debian 12's).
+CLANG_VERSION ?= 14
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?= xls xlsx collect
 fuzz: deps
-	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	CXX=clang++-$(CLANG_VERSION) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
 	for t in $(FUZZ_TARGETS); do \
 	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; xls) seeds="tests/data/xls examples/archive";; *) seeds=tests/data/$$t;; esac; \
