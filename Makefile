@@ -66,12 +66,12 @@ install-test-root: package
 CLANG_VERSION ?= 14
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xls xlsx collect
+FUZZ_TARGETS ?= xls xlsx collect bookmarks annotations
 fuzz: deps
 	CXX=clang++-$(CLANG_VERSION) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
 	for t in $(FUZZ_TARGETS); do \
-	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; xls) seeds="tests/data/xls examples/archive";; *) seeds=tests/data/$$t;; esac; \
+	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; bookmarks|annotations) seeds=fuzz/seeds/$$t;; xls) seeds="tests/data/xls examples/archive";; *) seeds=tests/data/$$t;; esac; \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t fuzz/regressions/$$t && \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
 	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t $$seeds || exit 1; \
