@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package package-check \
+.PHONY: deps build test test-san test-fuzz demo bench bench-instructions bench-publish fuzz screenshot package package-check \
   install install-test-root clean
 
 deps:
@@ -96,6 +96,14 @@ bench: build
 REL_BUILD ?= build-rel
 KEEP ?= -
 SCALE ?= 1
+# Publishing's time and memory on the full archive, first and repeated run,
+# and the three stages as whole processes against LibreOffice, pair by pair.
+PAIRS ?= 3
+bench-publish: deps
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench
+	python3 bench/publish_bench.py $(REL_BUILD) --pairs $(PAIRS) $(if $(filter-out -,$(KEEP)),--keep $(KEEP))
+
 bench-instructions: deps
 	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench
