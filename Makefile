@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench bench-instructions fuzz screenshot package package-check \
+.PHONY: deps build test test-san test-fuzz demo bench bench-instructions bench-publish fuzz screenshot package package-check \
   install install-test-root clean
 
 deps:
@@ -62,15 +62,18 @@ install-test-root: package
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS;
 # a crashing input is kept in fuzz/regressions/<target>/, which the normal
 # test suite replays.
+# The clang of install-deps (clang-14 with its runtime, Debian 12's).
+CLANG_VERSION ?= 14
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= xls xlsx collect cfb biff5 xlsx_strings xlsx_workbook
+FUZZ_TARGETS ?= xls xlsx collect cfb biff5 xlsx_strings xlsx_workbook bookmarks annotations
 fuzz: deps
-	CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	CXX=clang++-$(CLANG_VERSION) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOGL_FUZZ=ON -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	for t in $(FUZZ_TARGETS); do cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$$t || exit 1; done
 	for t in $(FUZZ_TARGETS); do \
 	  case $$t in collect) seeds="examples/archive/issues tests/data/xlsx";; xls) seeds="tests/data/xls examples/archive";; \
-	    cfb) seeds=tests/data/xls;; biff5|xlsx_strings|xlsx_workbook) seeds=fuzz/seeds/$$t;; *) seeds=tests/data/$$t;; esac; \
+	    cfb) seeds=tests/data/xls;; biff5|xlsx_strings|xlsx_workbook|bookmarks|annotations) seeds=fuzz/seeds/$$t;; \
+	    *) seeds=tests/data/$$t;; esac; \
 	  mkdir -p $(FUZZ_BUILD)/corpus-$$t fuzz/regressions/$$t && \
 	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
 	    -artifact_prefix=$(CURDIR)/fuzz/regressions/$$t/ $(FUZZ_BUILD)/corpus-$$t $$seeds || exit 1; \
@@ -96,6 +99,14 @@ bench: build
 REL_BUILD ?= build-rel
 KEEP ?= -
 SCALE ?= 1
+# Publishing's time and memory on the full archive, first and repeated run,
+# and the three stages as whole processes against LibreOffice, pair by pair.
+PAIRS ?= 3
+bench-publish: deps
+	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench
+	python3 bench/publish_bench.py $(REL_BUILD) --pairs $(PAIRS) $(if $(filter-out -,$(KEEP)),--keep $(KEEP))
+
 bench-instructions: deps
 	cmake -S . -B $(REL_BUILD) -DCMAKE_BUILD_TYPE=Release -DOGL_GUI=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(REL_BUILD) -j $(JOBS) --target oglavlenie-cli ogl-bench

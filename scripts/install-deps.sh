@@ -1,11 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing.
+# clang-14 and its runtime build the fuzz targets (the Makefile's CLANG_VERSION);
+# clang-format-14 checks the layout of the code (make lint).
 # Safe to run twice. Set OGL_NO_LIBREOFFICE=1 to skip the office suite (the
 # round-trip tests through it are skipped then).
 set -e
-PKGS="build-essential cmake pkg-config libgtest-dev libgmock-dev libicu-dev libzip-dev zipcmp libpugixml-dev \
-libcli11-dev libmimalloc-dev libqpdf-dev qt6-base-dev libgl-dev xvfb xauth clang libclang-rt-14-dev python3 python3-openpyxl python3-xlwt python3-xlrd \
-ccache libbenchmark-dev djvulibre-bin pdf2djvu chromium fonts-dejavu-core qt6-translations-l10n python3-pil \
+PKGS="build-essential cmake pkg-config libgtest-dev libicu-dev libzip-dev zipcmp libpugixml-dev \
+libcli11-dev libmimalloc-dev libqpdf-dev qt6-base-dev qt6-webengine-dev libgl-dev xvfb xauth \
+clang-14 libclang-rt-14-dev clang-format-14 python3 python3-openpyxl python3-xlwt python3-xlrd \
+ccache djvulibre-bin pdf2djvu chromium fonts-dejavu-core qt6-translations-l10n python3-pil \
 lintian appstream desktop-file-utils man-db poppler-utils"
 if [ -z "$OGL_NO_LIBREOFFICE" ]; then
   PKGS="$PKGS libreoffice-calc-nogui"

@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "archive/name_grid.h"
 #include "archive/page_parts.h"
+#include "archive/sheet_tables.h"
 #include "common/format.h"
 #include "common/lines.h"
 #include "index/index_records.h"

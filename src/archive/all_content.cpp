@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "archive/page_parts.h"
+#include "archive/sheet_tables.h"
 #include "common/format.h"
 #include "issue/issue_volumes.h"
 #include "issue/load_volume.h"
@@ -41,8 +42,9 @@ LineList Write_Content_Head(Session& session) {
     for (const std::string& item : session.issue_list.items()) {
         int year = 0;
         int number = 0;
-        const std::string year_text = item.substr(0, 4);
-        const std::string number_text = item.size() > 5 ? item.substr(5, 2) : std::string();
+        const layout::IssueKeyParts parts = layout::split_issue_key(item);
+        const std::string& year_text = parts.year;
+        const std::string number_text = parts.number.substr(0, 2);
         if (!archive::try_to_int(year_text, year) || !archive::try_to_int(number_text, number)) {
             session.Add_Error("----", "--", "---", Format("Год или номер журнала являются некорректными (%s)", {item}));
             continue;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "archive/name_grid.h"
 #include "archive/page_parts.h"
+#include "archive/sheet_tables.h"
 #include "common/collate.h"
 #include "common/format.h"
 #include "common/lines.h"

@@ -52,7 +52,7 @@ BatScripts make_bat_scripts(std::string_view folder, const std::vector<std::stri
             s.unsafe_keys.push_back(item);
             continue;
         }
-        s.insert_bookmarks.add(Format("@call !insert_one.bat %s %s", {item.substr(0, 4), key}));
+        s.insert_bookmarks.add(Format("@call !insert_one.bat %s %s", {layout::split_issue_key(item).year, key}));
     }
 
     s.insert_one.add("@echo off");

@@ -1,6 +1,7 @@
 #include "publish/links.h"
 
 #include <regex>
+#include <stdexcept>
 
 #include "common/hex.h"
 #include "publish/outline.h"
@@ -116,6 +117,8 @@ std::string join_link_pieces(std::string_view ant_script, int* joined) {
         std::string head;  // url and comment
         long x, y, w, h;
         std::string rest;
+        std::string line;     // as the script had it
+        bool joined = false;  // pieces were taken into it
     };
     std::string out;
     out.reserve(ant_script.size());
@@ -124,9 +127,15 @@ std::string join_link_pieces(std::string_view ant_script, int* joined) {
     Area held{};
     auto flush = [&] {
         if (!open) return;
+        open = false;
+        // An area nothing was joined to stays exactly as it was written.
+        if (!held.joined) {
+            out += held.line;
+            out += '\n';
+            return;
+        }
         out += "(maparea " + held.head + " (rect " + std::to_string(held.x) + ' ' + std::to_string(held.y) + ' ' +
                std::to_string(held.w) + ' ' + std::to_string(held.h) + ')' + held.rest + '\n';
-        open = false;
     };
     std::size_t pos = 0;
     while (pos < ant_script.size()) {
@@ -140,10 +149,16 @@ std::string join_link_pieces(std::string_view ant_script, int* joined) {
         if (has_newline && std::regex_match(line, m, kArea)) {
             try {
                 Area a{m[1].str() + ' ' + m[2].str(), std::stol(m[3].str()), std::stol(m[4].str()),
-                       std::stol(m[5].str()), std::stol(m[6].str()), m[7].str()};
+                       std::stol(m[5].str()), std::stol(m[6].str()), m[7].str(), line};
+                // A page is far smaller: such a line is left as it is, and
+                // no sum of pieces can overflow.
+                constexpr long kLargest = 1L << 30;
+                if (a.x > kLargest || a.y > kLargest || a.w > kLargest || a.h > kLargest)
+                    throw std::out_of_range("area");
                 if (open && a.head == held.head && a.rest == held.rest && a.y == held.y && a.h == held.h &&
                     a.x == held.x + held.w) {
                     held.w += a.w;
+                    held.joined = true;
                     ++count;
                     continue;
                 }

@@ -305,8 +305,9 @@ void Publisher::each_issue(const char* ext, const char* format_name,
             s_.Add_Error("----", "--", "---", layout::unsafe_key_message(issue.file_key));
             continue;
         }
-        issue.year = key.substr(0, 4);
-        issue.number = key.size() > 5 ? key.substr(5) : std::string();
+        layout::IssueKeyParts parts = layout::split_issue_key(key);
+        issue.year = std::move(parts.year);
+        issue.number = std::move(parts.number);
         ui_.set_status(Format("Вставка закладок в %s%s...", {issue.file_key, ext}));
         ui_.process_events();
 

@@ -15,6 +15,13 @@ std::string issue_key(int year, int number) {
     return number >= 1 && number <= 9 ? Format("%d_0%d", {year, number}) : Format("%d_%d", {year, number});
 }
 
+IssueKeyParts split_issue_key(std::string_view issue_key) {
+    IssueKeyParts parts;
+    parts.year = std::string(issue_key.substr(0, 4));
+    if (issue_key.size() > 5) parts.number = std::string(issue_key.substr(5));
+    return parts;
+}
+
 std::string file_key(std::string_view issue_key) {
     if (issue_key == kDoubleIssueKey) return kDoubleIssueFileKey;
     return std::string(issue_key);

@@ -51,6 +51,12 @@ inline constexpr const char* kDoubleIssueLabel = "05-06";
 std::string issue_key(std::string_view year, std::string_view number);
 // Issue key from numbers: "%d_0%d" for 1..9, "%d_%d" otherwise.
 std::string issue_key(int year, int number);
+// The texts an issue key is made of: "1995_05" gives "1995" and "05" (the
+// number is everything after the "_"; empty for a key without one).
+struct IssueKeyParts {
+    std::string year, number;
+};
+IssueKeyParts split_issue_key(std::string_view issue_key);
 // File key: the issue key, but "1992_05" becomes "1992_05_06".
 std::string file_key(std::string_view issue_key);
 // Number label: "05" of "1992" becomes "05-06"; any other number unchanged.

@@ -39,52 +39,59 @@ void register_all(Cli& cli) {
 
 namespace {
 
-// The text after the last ": " of a message of CLI11 (the argument the user
+// The text after the last ": " of a message of CLI11 (the value the user
 // typed), or nothing.
 std::string argument_of(const std::string& message) {
     const std::size_t colon = message.rfind(": ");
     return colon == std::string::npos ? std::string() : message.substr(colon + 2);
 }
 
+// The command line's parsed levels: the program and the command chosen.
+std::vector<const CLI::App*> parsed_levels(const CLI::App* app) {
+    std::vector<const CLI::App*> levels{app};
+    for (const CLI::App* sub : app->get_subcommands()) levels.push_back(sub);
+    return levels;
+}
+
 // A usage error in Russian (CLI11 speaks English), with the way to the help.
-// The arguments quoted are the user's own (UTF-8); the rest is program text.
+// The kind of error is told by its type; the names and values quoted come from
+// the parsed options, the user's own (UTF-8).
 std::string usage_failure(const CLI::App* app, const CLI::Error& e) {
-    const std::string name = e.get_name();
     const std::string what = e.what();
     std::string text;
     std::string commands;
     for (const CLI::App* sub : app->get_subcommands({})) commands += (commands.empty() ? "" : ", ") + sub->get_name();
+    const bool no_command = app->get_subcommands().empty();
     // A word where the command belongs that names none ("indx") is left over
     // by the parser as an extra argument.
     const std::vector<std::string> left = app->remaining();
-    const bool no_command = (name == "RequiredError" && what.rfind("A subcommand", 0) == 0) ||
-                            (name == "ExtrasError" && !app->get_subcommands().size());
-    if (no_command && !left.empty() && !left.front().empty() && left.front()[0] != '-') {
+    const bool required = dynamic_cast<const CLI::RequiredError*>(&e) != nullptr;
+    const bool extras = dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr;
+    if (no_command && (required || extras) && !left.empty() && !left.front().empty() && left.front()[0] != '-') {
         text = utf8("Неизвестная команда: ") + left.front() + "\n" + utf8("Команды: ") + commands;
-    } else if (name == "RequiredError") {
-        if (what.rfind("A subcommand", 0) == 0) {
-            text = utf8("Не указана команда (") + commands + ")";
-        } else {
-            const std::size_t end = what.find(" is required");
-            text = utf8("Не указан обязательный аргумент ") + what.substr(0, end);
-        }
-    } else if (name == "ExtrasError" || what.rfind("The following argument", 0) == 0) {
-        // A subcommand's extras carry its name as the error's name; the
-        // parser lists them last first.
-        std::vector<std::string> extras;
-        std::istringstream words(argument_of(what));
-        for (std::string w; words >> w;) extras.insert(extras.begin(), w);
+    } else if (required && no_command) {
+        text = utf8("Не указана команда (") + commands + ")";
+    } else if (required) {
+        std::string name;
+        for (const CLI::App* level : parsed_levels(app))
+            for (const CLI::Option* opt : level->get_options())
+                if (name.empty() && opt->get_required() && opt->count() == 0) name = opt->get_name();
+        text = utf8("Не указан обязательный аргумент ") + name;
+    } else if (extras) {
         std::string list;
-        for (const std::string& w : extras) list += (list.empty() ? "" : " ") + w;
+        for (const std::string& w : app->remaining(true)) list += (list.empty() ? "" : " ") + w;
         text = utf8("Лишние аргументы: ") + list;
-    } else if (name == "ValidationError") {
+    } else if (dynamic_cast<const CLI::ValidationError*>(&e)) {
+        // The message starts with the option's name.
         const std::string option = what.substr(0, what.find(':'));
-        const bool folder = what.find("Directory does not exist") != std::string::npos ||
-                            what.find("is not a directory") != std::string::npos;
-        text = utf8(folder ? "Нет такой папки" : "Недопустимое значение") + " (" + option + "): " + argument_of(what);
-    } else if (name == "ConversionError") {
+        std::string value = argument_of(what);
+        for (const CLI::App* level : parsed_levels(app))
+            if (const CLI::Option* opt = level->get_option_no_throw(option); opt && !opt->results().empty())
+                value = opt->results().back();
+        text = utf8(option == "--folder" ? "Нет такой папки" : "Недопустимое значение") + " (" + option + "): " + value;
+    } else if (dynamic_cast<const CLI::ConversionError*>(&e)) {
         text = utf8("Недопустимое значение: ") + argument_of(what);
-    } else if (name == "ArgumentMismatch") {
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
         text = utf8("Неверное число значений: ") + what;
     } else {
         text = utf8("Ошибка в командной строке: ") + what;
