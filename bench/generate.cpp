@@ -12,24 +12,24 @@ namespace {
 const char* const kInitials = "АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ";
 
 const char* const kSurnameRoots[] = {
-    "ПЕТР", "ИВАН", "СИДОР", "КУЗНЕЦ", "СМИРН", "ПОПОВ", "ВАСИЛЬ", "СОКОЛ", "МИХАЙЛ", "НОВИК",
-    "ФЕДОР", "МОРОЗ", "ВОЛК", "АЛЕКСЕ", "ЛЕБЕД", "СЕМЕН", "ЕГОР", "ПАВЛ", "КОЗЛ", "СТЕПАН",
-    "НИКОЛА", "ОРЛ", "АНДРЕ", "МАКАР", "ЗАХАР", "ЗАЙЦ", "СОЛОВЬ", "БОРИС", "ЯКОВЛ", "ГРИГОРЬ",
-    "РОМАН", "ВОРОБЬ", "СЕРГЕ", "КУЗЬМИН", "ФРОЛ", "АЛЕКСАНДР", "ДМИТРИ", "КОРОЛ", "ГУСЕВ", "КИСЕЛ",
-    "ИЛЬИН", "МАКСИМ", "ПОЛЯК", "СОРОКИН", "ВИНОГРАД", "КОВАЛ", "БЕЛОВ", "МЕДВЕД", "АНТОН", "ТАРАС",
-    "ЖУК", "ЁЛКИН", "ЩЕРБАК", "ЭЙДЕЛЬМАН", "ЮДИН", "ЯСТРЕБ", "ЦВЕТК", "ЧЕРН", "ШУБИН", "ХАРИТОН"};
+    "ПЕТР",   "ИВАН",   "СИДОР",  "КУЗНЕЦ",    "СМИРН",    "ПОПОВ",     "ВАСИЛЬ", "СОКОЛ",  "МИХАЙЛ", "НОВИК",
+    "ФЕДОР",  "МОРОЗ",  "ВОЛК",   "АЛЕКСЕ",    "ЛЕБЕД",    "СЕМЕН",     "ЕГОР",   "ПАВЛ",   "КОЗЛ",   "СТЕПАН",
+    "НИКОЛА", "ОРЛ",    "АНДРЕ",  "МАКАР",     "ЗАХАР",    "ЗАЙЦ",      "СОЛОВЬ", "БОРИС",  "ЯКОВЛ",  "ГРИГОРЬ",
+    "РОМАН",  "ВОРОБЬ", "СЕРГЕ",  "КУЗЬМИН",   "ФРОЛ",     "АЛЕКСАНДР", "ДМИТРИ", "КОРОЛ",  "ГУСЕВ",  "КИСЕЛ",
+    "ИЛЬИН",  "МАКСИМ", "ПОЛЯК",  "СОРОКИН",   "ВИНОГРАД", "КОВАЛ",     "БЕЛОВ",  "МЕДВЕД", "АНТОН",  "ТАРАС",
+    "ЖУК",    "ЁЛКИН",  "ЩЕРБАК", "ЭЙДЕЛЬМАН", "ЮДИН",     "ЯСТРЕБ",    "ЦВЕТК",  "ЧЕРН",   "ШУБИН",  "ХАРИТОН"};
 const char* const kSurnameEnds[] = {"ОВ", "ЕВ", "ИН", "СКИЙ", "ЕНКО", "ИЧ", "ЫХ", "ЯН", "УК"};
 
-const char* const kTopRubriks[] = {"Наука", "Техника", "Садоводство", "Рефераты", "Здоровье", "История",
-                                   "Литература", "Природа", "Спорт", "Искусство", "Маленькие хитрости",
-                                   "Вкладки", "Обложка", "Экономика"};
-const char* const kSubRubriks[] = {"Физика", "Химия", "Биология", "Астрономия", "Медицина", "Оптика",
-                                   "Садоводу — на заметку", "Изобретения", "Новости", "Интервью",
-                                   "Путешествия", "Кроссворд", "Письма читателей", "Обзор"};
-const char* const kWords[] = {"новые", "открытия", "в", "мире", "звёзд", "тайны", "океана", "как",
-                              "вырастить", "урожай", "история", "одного", "изобретения", "о", "пользе",
-                              "чая", "загадки", "древних", "цивилизаций", "сад", "и", "огород",
-                              "энергия", "будущего", "лазер", "робот", "климат", "вулкан", "Луна"};
+const char* const kTopRubriks[] = {
+    "Наука",   "Техника", "Садоводство", "Рефераты",           "Здоровье", "История", "Литература",
+    "Природа", "Спорт",   "Искусство",   "Маленькие хитрости", "Вкладки",  "Обложка", "Экономика"};
+const char* const kSubRubriks[] = {
+    "Физика",      "Химия",   "Биология", "Астрономия",  "Медицина",  "Оптика",           "Садоводу — на заметку",
+    "Изобретения", "Новости", "Интервью", "Путешествия", "Кроссворд", "Письма читателей", "Обзор"};
+const char* const kWords[] = {
+    "новые",   "открытия", "в",           "мире",     "звёзд",  "тайны", "океана",  "как",     "вырастить",   "урожай",
+    "история", "одного",   "изобретения", "о",        "пользе", "чая",   "загадки", "древних", "цивилизаций", "сад",
+    "и",       "огород",   "энергия",     "будущего", "лазер",  "робот", "климат",  "вулкан",  "Луна"};
 
 std::string pick(std::mt19937& rng, const char* const* list, std::size_t n) {
     return list[std::uniform_int_distribution<std::size_t>(0, n - 1)(rng)];
@@ -43,7 +43,8 @@ std::string initial(std::mt19937& rng) {
 std::vector<std::string> make_authors(std::mt19937& rng, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
-        std::string name = initial(rng) + " " + initial(rng) + " " + pick(rng, kSurnameRoots, std::size(kSurnameRoots)) +
+        std::string name = initial(rng) + " " + initial(rng) + " " +
+                           pick(rng, kSurnameRoots, std::size(kSurnameRoots)) +
                            pick(rng, kSurnameEnds, std::size(kSurnameEnds));
         out.push_back(std::move(name));
     }
@@ -78,8 +79,8 @@ void write_contents_book(const std::filesystem::path& path, bool as_xlsx) {
     sheet::Book book;
     auto& contents = book.add_sheet(layout::kContents);
     add_text_row(contents, 1, {"Рубрика", "Автор", "Название", "Стр.", "Связь", "Номер", "Год", "Ответственный"});
-    for (const char* name : {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kRubriksSummary,
-                             layout::kTriplets})
+    for (const char* name :
+         {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kRubriksSummary, layout::kTriplets})
         book.add_sheet(name);
     auto& types = book.add_sheet(layout::kRubriksTypes);
     add_text_row(types, 1, {"Вкладки", "таблица"});
@@ -155,11 +156,11 @@ Archive generate_archive(const std::filesystem::path& folder, const ArchiveSpec&
                 row[7] = resp;
                 if (unit(rng) < spec.fault_rate) {
                     switch (std::uniform_int_distribution<int>(0, 4)(rng)) {
-                        case 0: row[3] = "2l0"; break;                  // page that does not parse
-                        case 1: row[1] = "петров а. б."; break;        // author name in lower case
-                        case 2: row[7].clear(); break;                  // missing responsible
+                        case 0: row[3] = "2l0"; break;                            // page that does not parse
+                        case 1: row[1] = "петров а. б."; break;                   // author name in lower case
+                        case 2: row[7].clear(); break;                            // missing responsible
                         case 3: row[4] = "д" + std::to_string(link + 50); break;  // piece without main
-                        case 4: row[3] = "250"; break;                  // page out of range
+                        case 4: row[3] = "250"; break;                            // page out of range
                     }
                 }
                 add_text_row(s, r + 2, row);

@@ -14,9 +14,9 @@ struct ArchiveSpec {
     std::uint32_t seed = 20070112;
     int first_year = 1990;
     int last_year = 2005;
-    int min_rows = 40;    // rows of an issue, before scaling
+    int min_rows = 40;  // rows of an issue, before scaling
     int max_rows = 90;
-    int scale = 1;        // rows of every issue multiplied by this
+    int scale = 1;  // rows of every issue multiplied by this
     int authors = 500;
     double fault_rate = 0.01;  // share of rows with a deliberate fault
     // The contents workbook's format. An .xls sheet holds at most 65 536 rows,

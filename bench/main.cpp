@@ -106,9 +106,9 @@ int run_size(int scale, const fs::path& folder, bool all_packages) {
         std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f\n", scale, archive.rows, r.stage.c_str(), r.seconds,
                     static_cast<double>(archive.rows) / std::max(r.seconds, 1e-9), r.peak);
     }
-    std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f   (generation %.2f s, %zu log entries%s)\n", scale,
-                archive.rows, "total", total, static_cast<double>(archive.rows) / std::max(total, 1e-9), peak_mb(),
-                gen_s, session.errors.size(), spec.content_as_xlsx ? ", content workbook as a package" : "");
+    std::printf("%5dx %8zu %-8s %9.3f %12.0f %9.1f   (generation %.2f s, %zu log entries%s)\n", scale, archive.rows,
+                "total", total, static_cast<double>(archive.rows) / std::max(total, 1e-9), peak_mb(), gen_s,
+                session.errors.size(), spec.content_as_xlsx ? ", content workbook as a package" : "");
     std::fflush(stdout);
     if (FILE* f = std::fopen((folder / "total.txt").c_str(), "w")) {
         std::fprintf(f, "%.6f %zu\n", total, archive.rows);
@@ -121,8 +121,9 @@ double time_libreoffice(const fs::path& workbook) {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0) return -1;
     const fs::path out = workbook.parent_path() / "lo-out";
     fs::create_directories(out);
-    const std::string cmd = "soffice -env:UserInstallation=file:///tmp/ogl-bench-lo --headless --convert-to xlsx --outdir '" +
-                            out.string() + "' '" + workbook.string() + "' >/dev/null 2>&1";
+    const std::string cmd =
+        "soffice -env:UserInstallation=file:///tmp/ogl-bench-lo --headless --convert-to xlsx --outdir '" +
+        out.string() + "' '" + workbook.string() + "' >/dev/null 2>&1";
     // One warm-up run so that the profile is made outside the measurement.
     std::system(cmd.c_str());
     const auto start = Clock::now();
@@ -197,9 +198,10 @@ int main(int argc, char** argv) {
     const fs::path full = base / ("x" + std::to_string(scales.front())) / "content.xls";
     const double lo = time_libreoffice(full);
     if (lo > 0)
-        std::printf("yardstick: LibreOffice headless opens and converts the full content.xls in %.2f s; "
-                    "the whole pipeline takes %.2f of that (%.3f s)\n",
-                    lo, ours / lo, ours);
+        std::printf(
+            "yardstick: LibreOffice headless opens and converts the full content.xls in %.2f s; "
+            "the whole pipeline takes %.2f of that (%.3f s)\n",
+            lo, ours / lo, ours);
     else
         std::printf("yardstick: LibreOffice not available, no comparison\n");
     return 0;

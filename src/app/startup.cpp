@@ -18,15 +18,15 @@ void start_up(Session& session, const std::filesystem::path& app_folder, std::op
     if (!std::filesystem::is_directory(bookmarks, ec)) {
         std::filesystem::create_directories(bookmarks, ec);
         if (ec)
-            failure = std::make_exception_ptr(StageError(
-                "Не могу создать папку " + cp1251::path_text(bookmarks), os_error_text(ec)));
+            failure = std::make_exception_ptr(
+                StageError("Не могу создать папку " + cp1251::path_text(bookmarks), os_error_text(ec)));
     }
 
     if (!session.excel_app) session.excel_app = std::make_unique<sheet::Engine>();
     Excel_Show(session);
 
-    session.simple_mode = force_simple_mode ? *force_simple_mode
-                                            : std::filesystem::exists(session.file("!simple_mode.txt"), ec);
+    session.simple_mode =
+        force_simple_mode ? *force_simple_mode : std::filesystem::exists(session.file("!simple_mode.txt"), ec);
     if (!session.simple_mode) {
         try {
             Open_Content_Book(session);

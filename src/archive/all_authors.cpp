@@ -41,15 +41,18 @@ void load(Session& session, IssueVolumes* shared, const std::vector<wb::Workshee
                                                 e.triplet = b.text(r, 4);
                                                 e.surname = b.text(r, 5);
                                             });
-    t.triplets = archive::load_summary_sheet(
-        ui, *sheets[3], layout::kTriplets, &triplets_element::triplet, [](const wb::Block& b, int r, triplets_element& e) {
-            e.letter = b.text(r, 4);
-            if (e.letter.empty()) throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
-            const unsigned char code = static_cast<unsigned char>(e.letter[0]);
-            // Latin letters, digits, "Ё", small letters and the like all go
-            // under "Ъ".
-            if (code < kFirstLetter || code > kLastLetter) e.letter = std::string(1, static_cast<char>(kOtherLetter));
-        });
+    t.triplets =
+        archive::load_summary_sheet(ui, *sheets[3], layout::kTriplets, &triplets_element::triplet,
+                                    [](const wb::Block& b, int r, triplets_element& e) {
+                                        e.letter = b.text(r, 4);
+                                        if (e.letter.empty())
+                                            throw archive::DataError(Format("строка %d: пустая буква триплета", {r}));
+                                        const unsigned char code = static_cast<unsigned char>(e.letter[0]);
+                                        // Latin letters, digits, "Ё", small letters and the like all go
+                                        // under "Ъ".
+                                        if (code < kFirstLetter || code > kLastLetter)
+                                            e.letter = std::string(1, static_cast<char>(kOtherLetter));
+                                    });
 }
 
 unsigned char letter_code(const triplets_element& t) { return static_cast<unsigned char>(t.letter[0]); }
@@ -70,7 +73,8 @@ void assign_columns(std::vector<triplets_element>& triplets, LabelTable& labels)
     int f = 1;
     while (f <= count) {
         int l = f;
-        while (l + 1 <= count && triplets[static_cast<std::size_t>(l + 1)].letter == triplets[static_cast<std::size_t>(f)].letter)
+        while (l + 1 <= count &&
+               triplets[static_cast<std::size_t>(l + 1)].letter == triplets[static_cast<std::size_t>(f)].letter)
             ++l;
         const int n = l - f + 1;
         const unsigned char code = letter_code(triplets[static_cast<std::size_t>(f)]);
@@ -107,9 +111,9 @@ void write_navigation(Ui& ui, const LabelTable& labels, LineList& head) {
         odd = !odd;
         for (int k = 1; k <= 7; ++k) {
             const std::string& label = row[static_cast<std::size_t>(k)];
-            head.add(label.empty() ? std::string(kEmptyCell)
-                                   : Format("<td class=\"toc\"><a href=\"#triplet_%1:d_%2:d\">%0:s</a></td>",
-                                            {label, code, k}));
+            head.add(label.empty()
+                         ? std::string(kEmptyCell)
+                         : Format("<td class=\"toc\"><a href=\"#triplet_%1:d_%2:d\">%0:s</a></td>", {label, code, k}));
         }
         head.add("</tr>");
         ui.progress_step(Ui::Bar::Local);
@@ -224,11 +228,9 @@ LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb
 void All_Authors_Create(Session& session) { create_all_authors(session, nullptr); }
 
 void create_all_authors(Session& session, IssueVolumes* shared) {
-    archive::write_sheet_page(session, "all_authors.htm",
-                              {layout::kContents, layout::kAuthors, layout::kAuthorsSummary, layout::kTriplets},
-                              [&](const std::vector<wb::Worksheet*>& sheets) {
-                                  return build_page(session, shared, sheets);
-                              });
+    archive::write_sheet_page(
+        session, "all_authors.htm", {layout::kContents, layout::kAuthors, layout::kAuthorsSummary, layout::kTriplets},
+        [&](const std::vector<wb::Worksheet*>& sheets) { return build_page(session, shared, sheets); });
 }
 
 }  // namespace ogl

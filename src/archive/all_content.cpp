@@ -23,7 +23,9 @@ struct Presence {
     std::array<bool, kYears> year{};
 
     bool has_year(int y) const { return year[static_cast<std::size_t>(y - layout::kFirstYear)]; }
-    bool has(int y, int n) const { return issue[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(n)]; }
+    bool has(int y, int n) const {
+        return issue[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(n)];
+    }
     void set(int y, int n) {
         issue[static_cast<std::size_t>(y - layout::kFirstYear)][static_cast<std::size_t>(n)] = true;
         year[static_cast<std::size_t>(y - layout::kFirstYear)] = true;
@@ -61,8 +63,9 @@ LineList Write_Content_Head(Session& session) {
     out.add(Format("<ul><H1>Тевралин %d - %d</H1>", {layout::kFirstYear, layout::kLastYear}));
     if (debug) {
         out.add("<div align=right><font size=-1><i>Оглавление создано в режиме проверки, формат статей:");
-        out.add("<br><b>[<font color=blue>Рубрика 1 | Рубрика 2</font>] - (<font color=green>Автор</font>) - "
-                "Название статьи (страница, <font color=red>связь</font>)</b></i></font></div>");
+        out.add(
+            "<br><b>[<font color=blue>Рубрика 1 | Рубрика 2</font>] - (<font color=green>Автор</font>) - "
+            "Название статьи (страница, <font color=red>связь</font>)</b></i></font></div>");
     }
     out.add("<table class=\"toc\" style=\"font-size=-2\" width=100% height=80% cellspacing=0 cellpadding=0>");
     out.add("<tr align=center><td class=\"hd\">&nbsp;</td>");
@@ -73,9 +76,11 @@ LineList Write_Content_Head(Session& session) {
     const bool twin_present = present.has(1992, 5);
     for (int y = layout::kLastYear; y >= layout::kFirstYear; --y) {
         const char* cls = y % 2 == 0 ? "odd" : "even";
-        out.add(present.has_year(y)
-                    ? Format("<tr align=center class=\"%0:s\"><td class=\"toc\"><a href=\"#year_%1:d\">%1:d год</a></td>", {cls, y})
-                    : Format("<tr align=center class=\"%0:s\"><td class=\"toc\">%1:d год</td>", {cls, y}));
+        out.add(
+            present.has_year(y)
+                ? Format("<tr align=center class=\"%0:s\"><td class=\"toc\"><a href=\"#year_%1:d\">%1:d год</a></td>",
+                         {cls, y})
+                : Format("<tr align=center class=\"%0:s\"><td class=\"toc\">%1:d год</td>", {cls, y}));
         for (int n = 1; n <= 12; ++n) {
             const std::string key = layout::issue_key(y, n);
             if (key == layout::kDoubleIssueKey && present.has(y, n)) {
@@ -105,7 +110,9 @@ LineList Write_Content_Head(Session& session) {
         ++c;
         // Every second year section starts a new printed page, the first one included.
         out.add(c % 2 == 1
-                    ? Format("<H2 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always;}\">Тевралин, %0:d год</H2><A NAME=\"year_%0:d\"></A>", {y})
+                    ? Format("<H2 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always;}\">Тевралин, %0:d год</H2><A "
+                             "NAME=\"year_%0:d\"></A>",
+                             {y})
                     : Format("<H2 STYLE=\"{clear: left;}\">Тевралин, %0:d год</H2><A NAME=\"year_%0:d\"></A>", {y}));
         for (int n = 1; n <= 12; ++n) {
             if (n == 7) out.add("<br STYLE=\"{clear: left;}\">");
@@ -120,14 +127,16 @@ LineList Write_Content_Head(Session& session) {
                 const std::string thumbnail = file_exists(Format("%sface/%s_mini.jpg", {folder, key}))
                                                   ? Format("%s_mini.jpg", {key})
                                                   : std::string("unknown_mini.jpg");
-                out.add(Format("<table border=0 align=left><tr align=center><td><a href=\"#nomer_%3:s\"><img "
-                               "src=\"face/%2:s\" border=0></a></td></tr><tr align=center><td><a "
-                               "href=\"#nomer_%3:s\">№%1:s, %0:d</a></td></tr></table>",
-                               {y, label, thumbnail, key}));
+                out.add(
+                    Format("<table border=0 align=left><tr align=center><td><a href=\"#nomer_%3:s\"><img "
+                           "src=\"face/%2:s\" border=0></a></td></tr><tr align=center><td><a "
+                           "href=\"#nomer_%3:s\">№%1:s, %0:d</a></td></tr></table>",
+                           {y, label, thumbnail, key}));
             } else {
-                out.add(Format("<table border=0 align=left><tr align=center><td><img src=\"face/%2:s\" "
-                               "border=0></td></tr><tr align=center><td>&nbsp;</td></tr></table>",
-                               {y, label, "absent_mini.gif"}));
+                out.add(
+                    Format("<table border=0 align=left><tr align=center><td><img src=\"face/%2:s\" "
+                           "border=0></td></tr><tr align=center><td>&nbsp;</td></tr></table>",
+                           {y, label, "absent_mini.gif"}));
             }
         }
     }

@@ -109,8 +109,7 @@ void Page::write_by_group() {
     for (int i = 1; i <= count; ++i) {
         const rubriks_element& e = t_.summary[static_cast<std::size_t>(i)];
         if (e.group != current) {
-            if (grid.rows > 0)
-                grid.pad(out);
+            if (grid.rows > 0) grid.pad(out);
             grid.close_table(out);
             current = e.group;
             out.add(Format("<h2 style=\"{page-break-before: always}\"><a name=\"Group_%d\">%s</a></h2>",
@@ -286,7 +285,6 @@ void Page::write_entries() {
     out.add("</ul>");
 }
 
-
 void load(Session& session, IssueVolumes* shared, const std::vector<wb::Worksheet*>& sheets, Tables& t) {
     Ui& ui = *session.ui;
     t.contents = &archive::contents_rows(session, *sheets[0], shared, t.own_contents);
@@ -318,11 +316,9 @@ LineList build_page(Session& session, IssueVolumes* shared, const std::vector<wb
 void All_Rubriks_Create(Session& session) { create_all_rubriks(session, nullptr); }
 
 void create_all_rubriks(Session& session, IssueVolumes* shared) {
-    archive::write_sheet_page(session, "all_rubriks.htm",
-                              {layout::kContents, layout::kRubriks, layout::kRubriksSummary},
-                              [&](const std::vector<wb::Worksheet*>& sheets) {
-                                  return build_page(session, shared, sheets);
-                              });
+    archive::write_sheet_page(
+        session, "all_rubriks.htm", {layout::kContents, layout::kRubriks, layout::kRubriksSummary},
+        [&](const std::vector<wb::Worksheet*>& sheets) { return build_page(session, shared, sheets); });
 }
 
 }  // namespace ogl

@@ -244,7 +244,8 @@ std::string search_page() {
              "  // The words of every article's rubric, authors and title, found once,",
              "  // each after a space: a word begins with the query's word where the",
              "  // text holds a space and that word.",
-             "  var index = articles.map(function (a) { return ' ' + words(a[3] + ' ' + a[4] + ' ' + a[5]).join(' '); });",
+             "  var index = articles.map(function (a) { return ' ' + words(a[3] + ' ' + a[4] + ' ' + a[5]).join(' '); "
+             "});",
              "  var form = document.getElementById('ogl-form');",
              "  var body = document.querySelector('#ogl-results tbody');",
              "  var count = document.getElementById('ogl-count');",
@@ -277,7 +278,8 @@ std::string search_page() {
              "    body.textContent = '';",
              "    found = [];",
              "    shown = 0;",
-             "    if (!query.length && from === null && to === null) { count.textContent = ''; more.hidden = true; return; }",
+             "    if (!query.length && from === null && to === null) { count.textContent = ''; more.hidden = true; "
+             "return; }",
              "    for (var i = 0; i < articles.length; ++i) {",
              "      var y = parseInt(articles[i][0], 10);",
              "      if ((from !== null && y < from) || (to !== null && y > to)) continue;",
@@ -310,7 +312,8 @@ std::string search_page() {
 }
 
 void All_Search_Create(Session& session, IssueVolumes& volumes) {
-    write_file_atomic(session.file("all_search.js"), search_data_script(volumes.contents(session), session.issue_files));
+    write_file_atomic(session.file("all_search.js"),
+                      search_data_script(volumes.contents(session), session.issue_files));
     write_file_atomic(session.file("all_search.htm"), search_page());
 }
 

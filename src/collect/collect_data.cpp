@@ -93,7 +93,8 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
                 if (fields[c]->size() <= max_length) continue;
                 fields[c]->resize(max_length);
                 const auto limit = static_cast<unsigned long>(max_length);
-                if (is_read(c + 1)) report(Format(kMsgLongText, {limit, limit, wb::column_letters(c + 1), file_name, r}));
+                if (is_read(c + 1))
+                    report(Format(kMsgLongText, {limit, limit, wb::column_letters(c + 1), file_name, r}));
             }
         }
         rows.push_back(std::move(e));
@@ -152,8 +153,11 @@ std::vector<std::string> issues_left_out(Session& session, const std::set<std::s
     // Without rows to keep only the columns of the issue key are read.
     const int first_col = keep ? 1 : layout::kColNumber;
     const int last_col = keep ? kFields : layout::kColYear;
-    const wb::Block block = sheet.read(sheet.range(wb::cell_address(2, first_col), wb::cell_address(used.last_row, last_col)));
-    auto text = [&](int r, int c) { return c <= block.cols() + first_col - 1 ? block.text(r, c - first_col + 1) : std::string(); };
+    const wb::Block block =
+        sheet.read(sheet.range(wb::cell_address(2, first_col), wb::cell_address(used.last_row, last_col)));
+    auto text = [&](int r, int c) {
+        return c <= block.cols() + first_col - 1 ? block.text(r, c - first_col + 1) : std::string();
+    };
     std::set<std::string> seen;
     for (int r = 1; r <= block.rows(); ++r) {
         const auto key = row_issue(text(r, layout::kColYear), text(r, layout::kColNumber));
@@ -227,10 +231,10 @@ void btn_Collect_DataClick(Session& session) {
     if (session.collect_update) {
         issues_left_out(session, collected, &rows);
     } else if (const auto left_out = issues_left_out(session, collected, nullptr); !left_out.empty()) {
-        const int choice = ui.choose(
-            "Сборка " + session.content_book_name(),
-            "Из " + session.content_book_name() + " будут удалены номера: " + issue_list_text(left_out) + ". Продолжить?",
-            {"Продолжить", "Обновить только выбранные номера", "Отмена"}, 0);
+        const int choice = ui.choose("Сборка " + session.content_book_name(),
+                                     "Из " + session.content_book_name() +
+                                         " будут удалены номера: " + issue_list_text(left_out) + ". Продолжить?",
+                                     {"Продолжить", "Обновить только выбранные номера", "Отмена"}, 0);
         if (choice == 2) {
             ui.set_status("Сборка отменена");
             return;

@@ -68,9 +68,12 @@ unsigned marks_of(std::string_view s) {
             case ' ':
                 if (i + 1 < s.size()) {
                     const char next = s[i + 1];
-                    if (next == ' ') m |= kSpaceSpace;
-                    else if (next == ',') m |= kSpaceComma;
-                    else if (next == '.') m |= kSpaceDot;
+                    if (next == ' ')
+                        m |= kSpaceSpace;
+                    else if (next == ',')
+                        m |= kSpaceComma;
+                    else if (next == '.')
+                        m |= kSpaceDot;
                 }
                 break;
             case '.': m |= kDot; break;
@@ -132,10 +135,9 @@ std::string Clean_Text(std::string_view text) {
         unsigned needs;  // the mark without which the pattern is absent
     };
     static constexpr Step kSteps[] = {
-        {"  ", " ", kSpaceSpace},  {"...", kEllipsis, kDot}, {"|", " | ", kBar},
-        {" ,", ",", kSpaceComma},  {" .", ".", kSpaceDot},   {",", ", ", kComma},
-        {".", ". ", kDot},         {". -", ".-", kDot},      {kTwoEnDashes, kEmDash, kEnDash},
-        {"  ", " ", kSpaceSpace},  {", ,", ",", kComma},     {". .", ".", kDot},
+        {"  ", " ", kSpaceSpace},         {"...", kEllipsis, kDot}, {"|", " | ", kBar},   {" ,", ",", kSpaceComma},
+        {" .", ".", kSpaceDot},           {",", ", ", kComma},      {".", ". ", kDot},    {". -", ".-", kDot},
+        {kTwoEnDashes, kEmDash, kEnDash}, {"  ", " ", kSpaceSpace}, {", ,", ",", kComma}, {". .", ".", kDot},
     };
     std::string s(text);
     std::string spare;

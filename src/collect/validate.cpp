@@ -33,8 +33,7 @@ constexpr RubricCorrection kRubricCorrections[] = {
 
 }  // namespace
 
-void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, int row,
-               temp_content_element& e) {
+void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, int row, temp_content_element& e) {
     auto report = [&](const std::string& message) { log.Add_Error(e.year, e.number, e.page, message); };
 
     const std::string identity = e.rubric + e.author + e.title;
@@ -51,20 +50,26 @@ void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, 
     // An unparsable value is reported once and replaced by a value inside the
     // range, so that no range message follows it.
     int year = layout::kFirstYear;
-    if (auto v = parse_integer(e.year)) year = *v;
-    else report(Format(kMsgYearFormat, {e.year, file_name, row}));
+    if (auto v = parse_integer(e.year))
+        year = *v;
+    else
+        report(Format(kMsgYearFormat, {e.year, file_name, row}));
     if (year > layout::kLastYear || year < layout::kFirstYear)
         report(Format(kMsgYearRange, {year, layout::kFirstYear, layout::kLastYear, file_name, row}));
 
     int number = 1;
-    if (auto v = parse_integer(e.number)) number = *v;
-    else report(Format(kMsgNumberFormat, {e.number, file_name, row}));
+    if (auto v = parse_integer(e.number))
+        number = *v;
+    else
+        report(Format(kMsgNumberFormat, {e.number, file_name, row}));
     if (number > layout::kLastNumber || number < layout::kFirstNumber)
         report(Format(kMsgNumberRange, {number, file_name, row}));
 
     int page = 1;
-    if (auto v = parse_integer(e.page)) page = *v;
-    else report(Format(kMsgPageFormat, {e.page, file_name, row}));
+    if (auto v = parse_integer(e.page))
+        page = *v;
+    else
+        report(Format(kMsgPageFormat, {e.page, file_name, row}));
     if (page < layout::kFirstPage || page > layout::kLastPage) report(Format(kMsgPageRange, {page, file_name, row}));
 
     for (const auto& c : kRubricCorrections)
@@ -72,8 +77,10 @@ void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, 
 
     if (e.title == kLittleTricks) {
         e.title.clear();
-        if (e.rubric.empty()) e.rubric = kLittleTricks;
-        else e.rubric += std::string(layout::kPathSeparator) + kLittleTricks;
+        if (e.rubric.empty())
+            e.rubric = kLittleTricks;
+        else
+            e.rubric += std::string(layout::kPathSeparator) + kLittleTricks;
     }
 }
 

@@ -35,7 +35,6 @@ struct temp_content_element {
 //
 // `file_name` is the issue workbook's full path as shown in messages; `row` is
 // the row in the sheet's used range (header = 1).
-void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, int row,
-               temp_content_element& element);
+void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, int row, temp_content_element& element);
 
 }  // namespace ogl

@@ -41,8 +41,7 @@ void format_into(std::string& out, std::string_view tmpl, const FormatArg* list,
                 if (n > 1000000) throw FormatError("слишком большой номер подстановки в шаблоне");
                 ++k;
             }
-            if (k >= tmpl.size() || tmpl[k] != ':')
-                throw FormatError("неверная подстановка в шаблоне");
+            if (k >= tmpl.size() || tmpl[k] != ':') throw FormatError("неверная подстановка в шаблоне");
             index = n;
             j = k + 1;
         }

@@ -3,15 +3,15 @@
 #include "common/cp1251.h"
 #include "common/os_error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
-#include <optional>
-#include <sys/stat.h>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <unistd.h>
 
 namespace ogl {
 
@@ -51,7 +51,8 @@ public:
         if (fd_ < 0) fail("Не могу создать файл ", errno);
         if (like) {
             // Owner and group first: changing them may clear the set-id bits.
-            if (::fchown(fd_, like->st_uid, like->st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), like->st_gid);
+            if (::fchown(fd_, like->st_uid, like->st_gid) != 0)
+                (void)!::fchown(fd_, static_cast<uid_t>(-1), like->st_gid);
             (void)!::fchmod(fd_, like->st_mode & 07777);
         }
     }

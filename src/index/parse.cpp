@@ -69,7 +69,6 @@ bool institution(std::string_view part) {
 bool name_char(unsigned char c) { return c == 32 || c == 39 || c == 45 || c == 46 || c == 168 || c == 184 || c >= 192; }
 bool surname_char(unsigned char c) { return c == 39 || c == 45 || c == 168 || (c >= 192 && c <= 223); }
 
-
 }  // namespace
 
 bool Index_Authors(IndexRun& run, std::string_view rubric_path, std::string_view authors, int row) {

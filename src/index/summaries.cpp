@@ -24,7 +24,8 @@ int row_number(const wb::Block& block, int r, int c) {
         if (n == std::floor(n) && std::fabs(n) < 2147483647.0) return static_cast<int>(n);
     } else if (v.is_text()) {
         const std::string& t = v.text_value();
-        if (const auto n = parse_int(t, IntegerRules{.sign = false, .leading_spaces = false, .max_digits = 9})) return *n;
+        if (const auto n = parse_int(t, IntegerRules{.sign = false, .leading_spaces = false, .max_digits = 9}))
+            return *n;
     }
     throw wb::SheetError(Format("строка %d, столбец %d: \"%s\" не номер строки", {r, c, v.as_text()}));
 }
@@ -46,8 +47,8 @@ wb::Block start_step(Session& session, const char* sheet, const char* status) {
 // row and row count of each entry, then what `more` puts after them; then the
 // book is sorted, as after every step.
 template <class T, class More>
-void write_summary(Session& session, const char* sheet, const std::vector<T>& summary, std::string T::*name,
-                   int cols, More more) {
+void write_summary(Session& session, const char* sheet, const std::vector<T>& summary, std::string T::*name, int cols,
+                   More more) {
     const int n = static_cast<int>(summary.size()) - 1;
     if (n > 0) {
         wb::Block out(n, cols);

@@ -16,8 +16,8 @@ struct Session;
 // comparison is exact: "5" is not "05", " 1992" is not "1992".
 class ContentElement {
 public:
-    ContentElement(std::string rubric, std::string author, std::string title, std::string page,
-                   std::string link, std::string number, std::string year);
+    ContentElement(std::string rubric, std::string author, std::string title, std::string page, std::string link,
+                   std::string number, std::string year);
     explicit ContentElement(const TMyContent& row);
 
     std::string file_key;

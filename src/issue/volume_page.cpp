@@ -104,8 +104,7 @@ void append_bracket(std::string& out, std::string_view rubric, bool coloured) {
 }
 
 // The reader formats: coloured on the cumulative page, plain in bookmarks.
-void append_reader_text(std::string& out, const TMyContent& row, const std::string& group, int level,
-                        bool coloured) {
+void append_reader_text(std::string& out, const TMyContent& row, const std::string& group, int level, bool coloured) {
     const std::string& r = row.rubric;
     const std::string& a = row.author;
     const std::string& t = row.title;
@@ -153,8 +152,8 @@ void append_reader_text(std::string& out, const TMyContent& row, const std::stri
     append_author_title(out, a, t, coloured);
 }
 
-void append_entry_text(std::string& out, const TMyContent& row, const std::string& group, int level,
-                       bool archive_mode, bool debug) {
+void append_entry_text(std::string& out, const TMyContent& row, const std::string& group, int level, bool archive_mode,
+                       bool debug) {
     if (debug)
         append_checking_text(out, row, group, level);
     else
@@ -180,10 +179,10 @@ void Write_Volume_Content(const Session& session, std::span<const TMyContent> ro
     if (!archive_mode) {
         lines.add(kStyleSheetLine);
     } else {
-        const ContentElement first = rows.empty() ? ContentElement("", "", "", "", "", "", "")
-                                                  : ContentElement(rows.front());
+        const ContentElement first =
+            rows.empty() ? ContentElement("", "", "", "", "", "", "") : ContentElement(rows.front());
         lines.add(Format(kSectionHeading, {first.number_label, first.year, first.file_key,
-                                            layout::issue_file_extension(session.issue_files)}));
+                                           layout::issue_file_extension(session.issue_files)}));
         std::error_code ec;
         const bool has_cover =
             std::filesystem::exists(session.file(disk_name(Format("face/%0:s.jpg", {first.file_key}))), ec);

@@ -106,9 +106,7 @@ namespace {
 constexpr const char* kMainMarker = "а";
 constexpr const char* kSubMarker = "д";
 
-bool starts_with_marker(const std::string& link, const char* marker) {
-    return !link.empty() && link[0] == marker[0];
-}
+bool starts_with_marker(const std::string& link, const char* marker) { return !link.empty() && link[0] == marker[0]; }
 
 // The placement flags of one build. Positions 0 to 5 live in the rows'
 // `placed` flags; a rubric path may hold more rubrics than that, and the
@@ -202,8 +200,7 @@ void attach_subarticles(std::span<TMyContent> rows, std::vector<VolumeProblem>& 
     }
     const std::size_t main_row = tree.node(node).row;
     const TMyContent& main = rows[main_row];
-    if (!found_sub)
-        report(problems, main_row, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
+    if (!found_sub) report(problems, main_row, main, "Не найдено ни одной подвёрстки (%s) для [%s %s %s] (%s)", sub);
     if (uses != 1)
         report(problems, main_row, main, "Главная статья имеет уже использованный номер связи %s [%s %s %s] (%s)",
                link);

@@ -34,7 +34,10 @@ public:
         std::vector<NodeId> children;
     };
 
-    void clear() { nodes_.clear(); top_.clear(); }
+    void clear() {
+        nodes_.clear();
+        top_.clear();
+    }
     void reserve(std::size_t nodes) { nodes_.reserve(nodes); }
     NodeId add_top(std::size_t row, std::string group = {});
     NodeId add_child(NodeId parent, std::size_t row, std::string group = {});

@@ -61,9 +61,7 @@ Fingerprints::Fingerprints(fs::path app_folder) : folder_(std::move(app_folder))
     }
 }
 
-std::string Fingerprints::key(const fs::path& file) const {
-    return fs::relative(file, folder_).generic_string();
-}
+std::string Fingerprints::key(const fs::path& file) const { return fs::relative(file, folder_).generic_string(); }
 
 bool Fingerprints::current(const fs::path& file, std::uint64_t inputs) const {
     const auto it = entries_.find(key(file));

@@ -148,8 +148,13 @@ std::string join_link_pieces(std::string_view ant_script, int* joined) {
         std::smatch m;
         if (has_newline && std::regex_match(line, m, kArea)) {
             try {
-                Area a{m[1].str() + ' ' + m[2].str(), std::stol(m[3].str()), std::stol(m[4].str()),
-                       std::stol(m[5].str()), std::stol(m[6].str()), m[7].str(), line};
+                Area a{m[1].str() + ' ' + m[2].str(),
+                       std::stol(m[3].str()),
+                       std::stol(m[4].str()),
+                       std::stol(m[5].str()),
+                       std::stol(m[6].str()),
+                       m[7].str(),
+                       line};
                 // A page is far smaller: such a line is left as it is, and
                 // no sum of pieces can overflow.
                 constexpr long kLargest = 1L << 30;

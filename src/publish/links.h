@@ -16,8 +16,7 @@ namespace ogl::publish {
 // that is a file: URL inside `folder` (an absolute path) replaced by the part
 // after the folder, as encoded in the URL. Other strings and every other byte
 // stay as they are. `changed` (when given) counts the links rewritten.
-std::string relative_links(std::string_view ant_script, const std::filesystem::path& folder,
-                           int* changed = nullptr);
+std::string relative_links(std::string_view ant_script, const std::filesystem::path& folder, int* changed = nullptr);
 
 // The same script with the link areas that the browser cut into pieces side by
 // side on one line (the same link, the same comment and shape, one piece

@@ -22,12 +22,12 @@ struct NamedEntity {
 // The entities a page of the archive may carry: the markup ones and the
 // typographic characters of Russian texts.
 constexpr NamedEntity kEntities[] = {
-    {"amp", U'&'},       {"lt", U'<'},        {"gt", U'>'},        {"quot", U'"'},      {"apos", U'\''},
-    {"nbsp", 0x00A0},    {"laquo", 0x00AB},   {"raquo", 0x00BB},   {"mdash", 0x2014},   {"ndash", 0x2013},
-    {"hellip", 0x2026},  {"copy", 0x00A9},    {"reg", 0x00AE},     {"shy", 0x00AD},     {"bull", 0x2022},
-    {"ldquo", 0x201C},   {"rdquo", 0x201D},   {"bdquo", 0x201E},   {"lsquo", 0x2018},   {"rsquo", 0x2019},
-    {"sbquo", 0x201A},   {"numero", 0x2116},  {"deg", 0x00B0},     {"sect", 0x00A7},    {"middot", 0x00B7},
-    {"times", 0x00D7},   {"minus", 0x2212},   {"trade", 0x2122},   {"euro", 0x20AC},    {"plusmn", 0x00B1},
+    {"amp", U'&'},      {"lt", U'<'},       {"gt", U'>'},      {"quot", U'"'},    {"apos", U'\''},
+    {"nbsp", 0x00A0},   {"laquo", 0x00AB},  {"raquo", 0x00BB}, {"mdash", 0x2014}, {"ndash", 0x2013},
+    {"hellip", 0x2026}, {"copy", 0x00A9},   {"reg", 0x00AE},   {"shy", 0x00AD},   {"bull", 0x2022},
+    {"ldquo", 0x201C},  {"rdquo", 0x201D},  {"bdquo", 0x201E}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
+    {"sbquo", 0x201A},  {"numero", 0x2116}, {"deg", 0x00B0},   {"sect", 0x00A7},  {"middot", 0x00B7},
+    {"times", 0x00D7},  {"minus", 0x2212},  {"trade", 0x2122}, {"euro", 0x20AC},  {"plusmn", 0x00B1},
 };
 
 // Decodes the HTML entities of a UTF-8 text; an unknown or malformed one stays
@@ -175,8 +175,8 @@ Outline parse_bookmarks(std::string_view html) {
     std::size_t i = 0;
     while (i < html.size()) {
         const char c = html[i];
-        const bool tag_start = c == '<' && i + 1 < html.size() &&
-                               (is_alpha(html[i + 1]) || html[i + 1] == '/' || html[i + 1] == '!');
+        const bool tag_start =
+            c == '<' && i + 1 < html.size() && (is_alpha(html[i + 1]) || html[i + 1] == '/' || html[i + 1] == '!');
         if (!tag_start) {
             if (entry) entry->raw_title += c;
             ++i;

@@ -73,10 +73,10 @@ std::pair<QPDFObjectHandle, QPDFObjectHandle> add_items(QPDF& pdf, const std::ve
         entry.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(item.title));
         entry.replaceKey("/Parent", parent);
         if (const std::size_t page = page_of(item.url); page >= 1 && page <= pages.size()) {
-            entry.replaceKey("/Dest", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                          pages[page - 1], QPDFObjectHandle::newName("/XYZ"),
-                                          QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull(),
-                                          QPDFObjectHandle::newNull()}));
+            entry.replaceKey("/Dest",
+                             QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                 pages[page - 1], QPDFObjectHandle::newName("/XYZ"), QPDFObjectHandle::newNull(),
+                                 QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull()}));
         } else if (!item.url.empty() && item.url[0] != '#') {
             QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
             action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));

@@ -13,8 +13,8 @@
 #include "common/lines.h"
 #include "common/os_error.h"
 #include "issue/volume_page.h"
-#include "publish/links.h"
 #include "publish/fingerprints.h"
+#include "publish/links.h"
 #include "publish/outline.h"
 #include "publish/pdf.h"
 #include "publish/tools.h"
@@ -57,9 +57,10 @@ fs::path require(const Tool& tool) {
     fs::path found = find_tool(tool.name);
     if (found.empty() && std::string_view(tool.name) == "chromium") found = find_tool("chromium-browser");
     if (found.empty())
-        throw StageError(Format("Не найдена программа %0:s, без неё файлы DjVu не создать. Установите пакет "
-                                "%1:s: sudo apt-get install %1:s",
-                                {tool.name, tool.package}));
+        throw StageError(
+            Format("Не найдена программа %0:s, без неё файлы DjVu не создать. Установите пакет "
+                   "%1:s: sudo apt-get install %1:s",
+                   {tool.name, tool.package}));
     return found;
 }
 
@@ -75,7 +76,8 @@ std::string reason(const ToolResult& r) {
     const std::size_t nl = err.find_last_of('\n');
     if (nl != std::string_view::npos) err.remove_prefix(nl + 1);
     if (!err.empty()) return cp1251::from_utf8(err);
-    return r.status < 0 ? std::string("программа не запустилась или прервана") : Format("код завершения %d", {r.status});
+    return r.status < 0 ? std::string("программа не запустилась или прервана")
+                        : Format("код завершения %d", {r.status});
 }
 
 // A scratch folder for scripts and the browser's profile, removed at the end.
@@ -273,8 +275,8 @@ std::uint64_t Publisher::page_inputs(const std::string& name, const char* how, c
     h = fingerprint(archive_outline ? outline_script(*archive_outline) : std::string("(no outline)"), h);
     std::error_code ec;
     const fs::path own_pdf = s_.file(name + ".pdf");
-    const bool from_own_pdf = std::string_view(how).rfind("djvu", 0) == 0 && fs::is_regular_file(own_pdf, ec) &&
-                              !is_edition_page(own_pdf);
+    const bool from_own_pdf =
+        std::string_view(how).rfind("djvu", 0) == 0 && fs::is_regular_file(own_pdf, ec) && !is_edition_page(own_pdf);
     const std::string page = bytes_of(from_own_pdf ? own_pdf : s_.file(name + ".htm"));
     h = fingerprint(page, h);
     h = fingerprint(bytes_of(s_.file("all_content.css")), h);
@@ -291,8 +293,7 @@ std::uint64_t Publisher::page_inputs(const std::string& name, const char* how, c
     return h;
 }
 
-void Publisher::each_issue(const char* ext, const char* format_name,
-                           const std::function<void(const IssueFile&)>& put) {
+void Publisher::each_issue(const char* ext, const char* format_name, const std::function<void(const IssueFile&)>& put) {
     const auto& items = s_.issue_list.items();
     local_bar(static_cast<int>(items.size()));
     for (const std::string& key : items) {
@@ -451,8 +452,9 @@ Publisher::PageJob Publisher::start_page(const std::string& name, const Outline*
     // of its time, measured). A page of a full archive runs to hundreds of
     // pages, which take the converter many minutes on a busy computer: it
     // gets an hour.
-    std::vector<std::string> argv = {tools_.pdf2djvu.string(), "-q", "-j1", "--dpi=200", "--no-metadata", "-o",
-                                     job.temp->path().string(), job.pdf.string()};
+    std::vector<std::string> argv = {
+        tools_.pdf2djvu.string(), "-q", "-j1", "--dpi=200", "--no-metadata", "-o", job.temp->path().string(),
+        job.pdf.string()};
     job.conversion = std::async(std::launch::async, [argv = std::move(argv)] {
         return run_tool(argv, std::chrono::hours(1), {"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"});
     });
@@ -540,8 +542,9 @@ void refuse_checking_bookmarks(Session& session) {
     if (count == 0) return;
     if (count > 10) names += Format(" и ещё %d", {count - 10});
     throw StageError("Файлы закладок записаны в формате проверки, в DjVu они не вставлены",
-                     names + ": постройте их заново кнопкой \"3. Создать файлы навигации и закладки\" "
-                             "(в командной строке: oglavlenie-cli build).");
+                     names +
+                         ": постройте их заново кнопкой \"3. Создать файлы навигации и закладки\" "
+                         "(в командной строке: oglavlenie-cli build).");
 }
 
 void run_steps(Session& session, const PublishOptions& options, Publisher& publisher) {

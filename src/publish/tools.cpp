@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -100,8 +100,8 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds l
     err_w.close();
     if (rc != 0) {
         // Standard error is the program's UTF-8 text: so is this.
-        result.err = cp1251::to_utf8("не удалось запустить программу " + cp1251::path_text(argv[0]) + ": " +
-                                     os_error_text(rc));
+        result.err =
+            cp1251::to_utf8("не удалось запустить программу " + cp1251::path_text(argv[0]) + ": " + os_error_text(rc));
         return result;
     }
 
@@ -118,7 +118,8 @@ ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds l
         int n = 0;
         if (out_r.fd >= 0) fds[n++] = pollfd{out_r.fd, POLLIN, 0};
         if (err_r.fd >= 0) fds[n++] = pollfd{err_r.fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
             ::kill(pid, SIGKILL);

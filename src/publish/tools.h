@@ -27,8 +27,7 @@ struct ToolResult {
 // after `limit` is killed. `env` ("NAME=value") is added to the program's
 // environment, replacing a variable of the same name. Never throws for the
 // program's own failure.
-ToolResult run_tool(const std::vector<std::string>& argv,
-                    std::chrono::seconds limit = std::chrono::seconds(600),
+ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds limit = std::chrono::seconds(600),
                     const std::vector<std::string>& env = {});
 
 }  // namespace ogl::publish

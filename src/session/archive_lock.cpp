@@ -1,16 +1,16 @@
 #include "session/archive_lock.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <ctime>
-#include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "common/format.h"
@@ -29,12 +29,9 @@ struct StageName {
 };
 
 constexpr StageName kStages[] = {
-    {Stage::Collect, "collect", "сборка content.xls"},
-    {Stage::Index, "index", "индексирование"},
-    {Stage::Build, "build", "создание файлов навигации"},
-    {Stage::Publish, "publish", "вставка закладок и публикация"},
-    {Stage::Check, "check", "проверка оглавления"},
-    {Stage::Restore, "restore", "восстановление content.xls"},
+    {Stage::Collect, "collect", "сборка content.xls"},    {Stage::Index, "index", "индексирование"},
+    {Stage::Build, "build", "создание файлов навигации"}, {Stage::Publish, "publish", "вставка закладок и публикация"},
+    {Stage::Check, "check", "проверка оглавления"},       {Stage::Restore, "restore", "восстановление content.xls"},
 };
 
 std::string first_line(const std::filesystem::path& file) {
@@ -111,15 +108,24 @@ std::optional<LockHolder> parse(const std::string& text) {
         const std::string key = line.substr(0, eq);
         const std::string value = line.substr(eq + 1);
         try {
-            if (key == "program") h.program = value;
-            else if (key == "stage") h.stage = value;
-            else if (key == "user") h.user = value;
-            else if (key == "host") h.host = value;
-            else if (key == "pid") h.pid = std::stol(value);
-            else if (key == "boot_id") h.boot_id = value;
-            else if (key == "process_start") h.process_start = value;
-            else if (key == "started") h.started = std::stoll(value);
-            else if (key == "token") h.token = value;
+            if (key == "program")
+                h.program = value;
+            else if (key == "stage")
+                h.stage = value;
+            else if (key == "user")
+                h.user = value;
+            else if (key == "host")
+                h.host = value;
+            else if (key == "pid")
+                h.pid = std::stol(value);
+            else if (key == "boot_id")
+                h.boot_id = value;
+            else if (key == "process_start")
+                h.process_start = value;
+            else if (key == "started")
+                h.started = std::stoll(value);
+            else if (key == "token")
+                h.token = value;
         } catch (const std::exception&) {
             return std::nullopt;
         }
@@ -226,8 +232,7 @@ std::string ArchiveLock::busy_message(const LockHolder& holder) {
            ", пользователь " + holder.user + ", компьютер " + holder.host + ", с " + when_text(holder.started);
 }
 
-ArchiveLock::ArchiveLock(const std::filesystem::path& folder, Stage stage, std::string program)
-    : file_(file(folder)) {
+ArchiveLock::ArchiveLock(const std::filesystem::path& folder, Stage stage, std::string program) : file_(file(folder)) {
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
     if (ec) cannot_lock(file_, ec.value());

@@ -90,8 +90,8 @@ std::optional<std::filesystem::path> keep_version(const std::filesystem::path& a
     std::filesystem::path copy;
     // Two saves in one millisecond get two names.
     for (;; ++ms) {
-        copy = folder / (stamp_text(ms) + "-" + (stage.empty() ? std::string("save") : stage) +
-                         workbook.extension().string());
+        copy = folder /
+               (stamp_text(ms) + "-" + (stage.empty() ? std::string("save") : stage) + workbook.extension().string());
         if (!std::filesystem::exists(copy, ec)) break;
     }
     try {
@@ -131,8 +131,7 @@ std::optional<BackupContents> backup_contents(Session& session, const Backup& ba
         BackupContents out;
         std::set<std::string> issues;
         if (used.last_row >= 2 && used.last_col >= layout::kColYear) {
-            const wb::Block block =
-                sheet.read(sheet.range("A2", wb::cell_address(used.last_row, layout::kColYear)));
+            const wb::Block block = sheet.read(sheet.range("A2", wb::cell_address(used.last_row, layout::kColYear)));
             for (int r = 1; r <= block.rows(); ++r) {
                 const std::string year = block.text(r, layout::kColYear);
                 const std::string number = block.text(r, layout::kColNumber);
@@ -153,9 +152,9 @@ std::optional<BackupContents> backup_contents(Session& session, const Backup& ba
 void Restore_Content_Book(Session& session, int n) {
     const std::vector<Backup> all = list_backups(session.app_folder);
     if (n < 1 || n > static_cast<int>(all.size()))
-        throw StageError("Нет резервной копии с номером " + std::to_string(n),
-                         all.empty() ? std::string("резервных копий нет")
-                                     : "резервные копии: с 1 по " + std::to_string(all.size()));
+        throw StageError(
+            "Нет резервной копии с номером " + std::to_string(n),
+            all.empty() ? std::string("резервных копий нет") : "резервные копии: с 1 по " + std::to_string(all.size()));
     const Backup& chosen = all[static_cast<std::size_t>(n - 1)];
     const std::filesystem::path target =
         session.content_book ? session.content_book->path() : session.content_book_file();

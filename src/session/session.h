@@ -37,7 +37,10 @@ private:
 // case-insensitively, with a selection.
 class IssueList {
 public:
-    void clear() { items_.clear(); selected_ = -1; }
+    void clear() {
+        items_.clear();
+        selected_ = -1;
+    }
     void add(std::string key) { items_.push_back(std::move(key)); }
     // Sorts ascending, ignoring letter case: the collation of common/collate.h,
     // as the engine sorts texts.

@@ -48,8 +48,8 @@ StageRun::StageRun(Session& session, Stage stage)
     try {
         const bool saves_contents = stage == Stage::Collect || stage == Stage::Index || stage == Stage::Restore;
         if (saves_contents && !session_.simple_mode)
-            refuse_if_open_elsewhere(session_,
-                                     session_.content_book ? session_.content_book->path() : session_.content_book_file());
+            refuse_if_open_elsewhere(
+                session_, session_.content_book ? session_.content_book->path() : session_.content_book_file());
     } catch (...) {
         session_.stage.clear();
         throw;

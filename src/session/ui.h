@@ -43,8 +43,7 @@ public:
     // A warning with one OK button.
     virtual void warn(const std::string& caption, const std::string& text) = 0;
     // Lets the user choose workbooks to open, starting in a folder; empty when cancelled.
-    virtual std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder,
-                                                            bool multiple) = 0;
+    virtual std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder, bool multiple) = 0;
     // Asks the preview to show a page.
     virtual void show_page(const std::filesystem::path& file) = 0;
     // Called between steps so a window can repaint; nothing for the command line.

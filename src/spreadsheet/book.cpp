@@ -15,7 +15,8 @@ std::size_t Book::max_text_length() const { return format_ == FileFormat::Xls ? 
 
 wb::Worksheet& Book::worksheet(std::string_view name) {
     Sheet* s = find_sheet(name);
-    if (!s) throw SheetError("Лист \"" + std::string(name) + "\" не найден в книге " + cp1251::path_text(path_.filename()));
+    if (!s)
+        throw SheetError("Лист \"" + std::string(name) + "\" не найден в книге " + cp1251::path_text(path_.filename()));
     return *s;
 }
 
@@ -83,7 +84,6 @@ wb::DefinedName Book::name_item(int index) const {
     const Name& n = names_[static_cast<std::size_t>(index - 1)];
     return wb::DefinedName{n.name, n.range ? r1c1_reference(*n.range) : "=" + n.formula};
 }
-
 
 // The names are kept in case-insensitive alphabetical order, one of each
 // spelling: a name is found by halving.

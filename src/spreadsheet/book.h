@@ -159,7 +159,7 @@ private:
     Book* book_;
     std::string name_;                               // the stages' Windows-1251 view
     std::shared_ptr<const std::string> exact_name_;  // UTF-8, when the view lost characters
-    std::vector<std::vector<Cell>> rows_;  // rows_[r-1][c-1]; rows may be shorter
+    std::vector<std::vector<Cell>> rows_;            // rows_[r-1][c-1]; rows may be shorter
     // The keys of the last sort when no cell changed since: sorting again by
     // them would move nothing (the sort is stable), so it is skipped.
     std::optional<wb::SortSpec> sorted_by_;

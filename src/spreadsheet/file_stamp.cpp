@@ -3,10 +3,10 @@
 // taking up a file another program changed.
 #include "spreadsheet/file_stamp.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unistd.h>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
@@ -64,9 +64,7 @@ bool changed_on_disk(const std::filesystem::path& path, const Book::FileStamp& s
     }
 }
 
-std::string Book::to_bytes() const {
-    return format_ == FileFormat::Xls ? xls::save(*this) : xlsx::save(*this);
-}
+std::string Book::to_bytes() const { return format_ == FileFormat::Xls ? xls::save(*this) : xlsx::save(*this); }
 
 void Book::save_as(const std::filesystem::path& path, FileFormat format) {
     format_ = format;

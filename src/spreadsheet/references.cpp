@@ -119,8 +119,10 @@ std::string quoted_sheet(std::string_view name) {
     if (!sheet_needs_quotes(name)) return std::string(name);
     std::string out = "'";
     for (char ch : name) {
-        if (ch == '\'') out += "''";
-        else out.push_back(ch);
+        if (ch == '\'')
+            out += "''";
+        else
+            out.push_back(ch);
     }
     out += "'";
     return out;
@@ -168,8 +170,8 @@ wb::Range parse_a1_reference(std::string_view ref) {
 }
 
 std::string r1c1_reference(const wb::Range& r) {
-    std::string out = "=" + quoted_sheet(r.sheet) + "!R" + std::to_string(r.first_row) + "C" +
-                      std::to_string(r.first_col);
+    std::string out =
+        "=" + quoted_sheet(r.sheet) + "!R" + std::to_string(r.first_row) + "C" + std::to_string(r.first_col);
     if (r.first_row != r.last_row || r.first_col != r.last_col)
         out += ":R" + std::to_string(r.last_row) + "C" + std::to_string(r.last_col);
     return out;

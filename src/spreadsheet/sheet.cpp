@@ -23,7 +23,8 @@ const Cell* Sheet::cell(int row, int col) const {
 
 void Sheet::set_cell(int row, int col, Cell c) {
     if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
-        throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " + std::to_string(col));
+        throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " +
+                         std::to_string(col));
     changed();
     if (row > static_cast<int>(rows_.size())) {
         if (!c.holds_value() && c.style == 0) return;

@@ -61,8 +61,8 @@ int compare_keys(const Key& a, const Key& b) {
 }  // namespace
 
 void Sheet::sort(const wb::SortSpec& spec) {
-    if (sorted_by_ && sorted_by_->key1 == spec.key1 && sorted_by_->key2 == spec.key2 &&
-        sorted_by_->key3 == spec.key3 && sorted_by_->header == spec.header) {
+    if (sorted_by_ && sorted_by_->key1 == spec.key1 && sorted_by_->key2 == spec.key2 && sorted_by_->key3 == spec.key3 &&
+        sorted_by_->header == spec.header) {
         touch();
         return;
     }
@@ -115,13 +115,15 @@ void Sheet::sort(const wb::SortSpec& spec) {
     for (std::size_t j = 0; j < items.size(); ++j)
         for (int i = 0; i < 3; ++i) {
             if (items[j].k[i].cls != 1) continue;
-            const auto [it, fresh] = made.try_emplace(*items[j].k[i].text, static_cast<std::uint32_t>(collation.size()));
+            const auto [it, fresh] =
+                made.try_emplace(*items[j].k[i].text, static_cast<std::uint32_t>(collation.size()));
             if (fresh) collation.push_back(collate_key(it->first));
             text_of[j * 3 + static_cast<std::size_t>(i)] = it->second;
         }
     std::vector<std::uint32_t> order(collation.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return collation[x] < collation[y]; });
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t x, std::uint32_t y) { return collation[x] < collation[y]; });
     std::vector<std::uint32_t> rank(collation.size(), 0);
     for (std::size_t k = 1; k < order.size(); ++k)
         rank[order[k]] = rank[order[k - 1]] + (collation[order[k]] != collation[order[k - 1]] ? 1 : 0);
@@ -140,7 +142,10 @@ void Sheet::sort(const wb::SortSpec& spec) {
             const Key& k = items[j].k[i];
             const bool used = keys[i] > 0;
             o.cls[i] = static_cast<std::uint8_t>(used ? k.cls : 2);
-            o.v[i] = !used ? 0 : k.cls == 1 ? rank[text_of[j * 3 + static_cast<std::size_t>(i)]] : k.cls == 0 ? k.number : 0;
+            o.v[i] = !used        ? 0
+                     : k.cls == 1 ? rank[text_of[j * 3 + static_cast<std::size_t>(i)]]
+                     : k.cls == 0 ? k.number
+                                  : 0;
         }
     }
     std::stable_sort(orders.begin(), orders.end(), [](const Order& a, const Order& b) {

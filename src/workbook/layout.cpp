@@ -46,8 +46,8 @@ bool is_safe_key(std::string_view key) {
     if (key.empty() || key == "." || key == "..") return false;
     for (char ch : key) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.' || c >= 192 || c == 168 || c == 184;
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.' || c >= 192 || c == 168 || c == 184;
         if (!ok) return false;
     }
     return true;

@@ -44,8 +44,10 @@ public:
         }
     }
     Value(Value&& o) noexcept : kind_(o.kind_) {
-        if (kind_ == Kind::Text) payload_.text = o.payload_.text;
-        else payload_.number = o.payload_.number;
+        if (kind_ == Kind::Text)
+            payload_.text = o.payload_.text;
+        else
+            payload_.number = o.payload_.number;
         o.kind_ = Kind::Empty;
         o.payload_.number = 0;
     }
@@ -76,7 +78,12 @@ public:
         v.kind_ = Kind::Text;
         return v;
     }
-    static Value number(double n) { Value v; v.kind_ = Kind::Number; v.payload_.number = n; return v; }
+    static Value number(double n) {
+        Value v;
+        v.kind_ = Kind::Number;
+        v.payload_.number = n;
+        return v;
+    }
 
     Kind kind() const { return kind_; }
     bool is_empty() const { return kind_ == Kind::Empty; }
@@ -95,7 +102,8 @@ public:
     friend bool operator==(const Value& a, const Value& b) {
         if (a.kind_ != b.kind_) return false;
         switch (a.kind_) {
-            case Kind::Text: return a.payload_.text == b.payload_.text || a.payload_.text->text == b.payload_.text->text;
+            case Kind::Text:
+                return a.payload_.text == b.payload_.text || a.payload_.text->text == b.payload_.text->text;
             case Kind::Number: return a.payload_.number == b.payload_.number;
             case Kind::Empty: break;
         }
@@ -110,7 +118,8 @@ private:
     };
     static const std::string& empty_text();
     void release() noexcept {
-        if (kind_ == Kind::Text && payload_.text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete payload_.text;
+        if (kind_ == Kind::Text && payload_.text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete payload_.text;
     }
 
     Kind kind_ = Kind::Empty;
@@ -181,7 +190,7 @@ std::string column_letters(int col);
 
 // One key of a sort: a column (1-based).
 struct SortSpec {
-    int key1 = 0;       // column of the first key; 0 = none
+    int key1 = 0;  // column of the first key; 0 = none
     int key2 = 0;
     int key3 = 0;
     bool header = false;  // row 1 stays in place

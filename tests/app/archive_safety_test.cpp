@@ -3,15 +3,15 @@
 // cannot complete, the kept versions and their restore, and collect --update.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <fcntl.h>
-#include <random>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <random>
+#include <set>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
@@ -163,8 +163,7 @@ TEST_F(ArchiveSafety, AStageKilledAtAnyMomentLeavesAWholeWorkbookAndNoLockInTheW
     }
     // Only the workbook, its copy and the program's hidden folder: no
     // half-written files stay behind.
-    for (const auto& e : fs::directory_iterator(folder))
-        EXPECT_EQ(e.path().extension() == ".tmp", false) << e.path();
+    for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension() == ".tmp", false) << e.path();
     (void)original;
 }
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "app/cli/commands.h"
-#include "run_cli.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
+#include "run_cli.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cfb.h"
@@ -26,8 +26,8 @@ using Result = test::CliResult;
 using test::run_cli;
 using test::utf8;
 
-const std::vector<std::string> kHeader = {"Рубрика", "Автор", "Название", "Стр.", "Связь",
-                                          "Номер",   "Год",   "Ответственный"};
+const std::vector<std::string> kHeader = {"Рубрика", "Автор", "Название", "Стр.",
+                                          "Связь",   "Номер", "Год",      "Ответственный"};
 
 // An issue workbook: one sheet with the header and `rows` copies of an
 // article row, cut to `cols` columns.
@@ -55,7 +55,8 @@ std::string bytes_of(const sheet::Book& book, sheet::FileFormat format) {
 // after the first BOF), as a password-protected file does.
 std::string password_protected(const sheet::Book& book) {
     std::string stream = sheet::xls::write_workbook(book);
-    const std::size_t bof_size = 4 + (static_cast<unsigned char>(stream[2]) | static_cast<unsigned char>(stream[3]) << 8);
+    const std::size_t bof_size =
+        4 + (static_cast<unsigned char>(stream[2]) | static_cast<unsigned char>(stream[3]) << 8);
     std::string filepass = std::string("\x2F\x00\x36\x00", 4) + std::string(54, '\1');
     stream.insert(bof_size, filepass);
     return sheet::xls::cfb::write(stream);
@@ -96,7 +97,7 @@ TEST_F(BadInput, IssueWorkbooks) {
         const char* what;
         const char* file;
         std::string bytes;
-        const char* message;  // nullptr: collected and saved
+        const char* message;          // nullptr: collected and saved
         const char* title = nullptr;  // when collected: a title "Содержание" must hold
     };
     std::vector<Case> cases;
@@ -106,11 +107,12 @@ TEST_F(BadInput, IssueWorkbooks) {
                      "<html><body><table><tr><td>Рубрика</td></tr></table></body></html>\r\n",
                      "Не могу открыть книгу!"});
     const std::string good_xlsx = bytes_of(*good, sheet::FileFormat::Xlsx);
-    cases.push_back({"a damaged .xlsx", "bad.xlsx", good_xlsx.substr(0, good_xlsx.size() / 2), "Не могу открыть книгу!"});
+    cases.push_back(
+        {"a damaged .xlsx", "bad.xlsx", good_xlsx.substr(0, good_xlsx.size() / 2), "Не могу открыть книгу!"});
     cases.push_back({"no sheet Содержание", "bad.xls", bytes_of(*issue_book(1, 8, "Лист1"), sheet::FileFormat::Xls),
                      "Не могу открыть книгу!"});
-    cases.push_back({"seven columns", "bad.xls", bytes_of(*issue_book(1, 7), sheet::FileFormat::Xls),
-                     "Не могу открыть книгу!"});
+    cases.push_back(
+        {"seven columns", "bad.xls", bytes_of(*issue_book(1, 7), sheet::FileFormat::Xls), "Не могу открыть книгу!"});
     cases.push_back({"65 536 rows", "bad.xls", bytes_of(*issue_book(65535), sheet::FileFormat::Xls),
                      "Не могу сохранить книгу!"});  // with the rows already in content.xls, more than a sheet holds
     // More than an .xls cell holds: cut to what it holds, and the error log says so.
@@ -118,9 +120,10 @@ TEST_F(BadInput, IssueWorkbooks) {
     cases.push_back({"a cell of 100 000 characters", "bad.xlsx",
                      bytes_of(*issue_book(2, 8, layout::kContents, std::string(100000, 'x')), sheet::FileFormat::Xlsx),
                      nullptr, longest.c_str()});
-    cases.push_back({"texts outside the code page", "bad.xls",
-                     outside_code_page(bytes_of(*issue_book(2, 8, layout::kContents, "ЖЖ и ЖЖ"), sheet::FileFormat::Xls)),
-                     nullptr, "?? и ??"});  // the characters the code page lacks become '?' 
+    cases.push_back(
+        {"texts outside the code page", "bad.xls",
+         outside_code_page(bytes_of(*issue_book(2, 8, layout::kContents, "ЖЖ и ЖЖ"), sheet::FileFormat::Xls)), nullptr,
+         "?? и ??"});  // the characters the code page lacks become '?'
     ASSERT_NE(cases.back().bytes, bytes_of(*issue_book(2, 8, layout::kContents, "ЖЖ и ЖЖ"), sheet::FileFormat::Xls));
 
     for (const Case& c : cases) {
@@ -210,11 +213,16 @@ TEST_F(BadInput, ContentsWorkbooks) {
     // naming the sheet; the reference sheets are not needed to build.
     const std::string read_failure = "Не могу прочитать данные в массив!";
     const std::pair<const char*, std::string> for_build[] = {
-        {layout::kContents, read_failure},       {layout::kAuthors, read_failure},
-        {layout::kRubriks, read_failure},        {layout::kAuthorsSummary, read_failure},
-        {layout::kRubriksSummary, read_failure}, {layout::kTriplets, read_failure},
-        {layout::kRubriksTypes, ""},             {layout::kSinonims, ""},
-        {layout::kCompositeRubriks, "Лист"},     {layout::kRubriksGroups, "Лист"},
+        {layout::kContents, read_failure},
+        {layout::kAuthors, read_failure},
+        {layout::kRubriks, read_failure},
+        {layout::kAuthorsSummary, read_failure},
+        {layout::kRubriksSummary, read_failure},
+        {layout::kTriplets, read_failure},
+        {layout::kRubriksTypes, ""},
+        {layout::kSinonims, ""},
+        {layout::kCompositeRubriks, "Лист"},
+        {layout::kRubriksGroups, "Лист"},
     };
     for (const auto& [missing, message] : for_build) {
         SCOPED_TRACE(std::string("build without ") + cp1251::to_utf8(missing));
@@ -241,7 +249,7 @@ TEST_F(BadInput, ContentsWorkbooks) {
     struct Case {
         const char* what;
         std::function<void(sheet::Book&)> damage;
-        const char* message;  // nullptr: built
+        const char* message;                           // nullptr: built
         std::function<void(std::string&)> patch = {};  // on the saved file's bytes
     };
     const Case cases[] = {
@@ -264,8 +272,7 @@ TEST_F(BadInput, ContentsWorkbooks) {
          nullptr},
         // What the spreadsheet application leaves when the rows a name covers
         // are deleted: the area token turned into its error form, "#REF!".
-        {"an issue name pointing at deleted rows", [](sheet::Book&) {},
-         "имя \"vol_1995_03\" не ссылается на диапазон",
+        {"an issue name pointing at deleted rows", [](sheet::Book&) {}, "имя \"vol_1995_03\" не ссылается на диапазон",
          [](std::string& bytes) {
              const std::string area = std::string("vol_1995_03") + '\x3B';
              const auto at = bytes.find(area);

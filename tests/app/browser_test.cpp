@@ -93,7 +93,8 @@ protected:
     void SetUp() override {
         chromium_ = find_chromium();
         if (chromium_.empty())
-            GTEST_SKIP() << "Chromium is not installed (apt-get install chromium): the pages are not opened in a browser";
+            GTEST_SKIP()
+                << "Chromium is not installed (apt-get install chromium): the pages are not opened in a browser";
         folder_ = scratch_.path() / "archive";
         fs::copy(fs::path(OGL_SOURCE_DIR) / "examples/archive", folder_, fs::copy_options::recursive);
         std::vector<std::string> collect = {"--folder", folder_.string(), "--quiet", "collect", "--interpolate"};

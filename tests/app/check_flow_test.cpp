@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "app/check_flow.h"
-#include "session/content_book.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "index/initiate_data.h"
 #include "issue/issue_fixture.h"
 #include "issue/volume_page.h"
+#include "session/content_book.h"
 
 namespace ogl {
 namespace {
@@ -142,8 +142,8 @@ TEST_F(CheckFlow, FirstClickIndexesAndWritesCheckingBookmarksLaterClicksOnlyWrit
     EXPECT_EQ(engine->opened, 1);
     EXPECT_NE(bookmarks("1995_05").find("Исправлено"), std::string::npos);
     // Each run ends with its result: how many files, where, the first one shown.
-    const std::string result = "Проверка закончена: файлов закладок 2, в папке " +
-                               cp1251::path_text(folder.path() / "bookmarks");
+    const std::string result =
+        "Проверка закончена: файлов закладок 2, в папке " + cp1251::path_text(folder.path() / "bookmarks");
     EXPECT_EQ(ui.statuses.back(), result);
     EXPECT_EQ(ui.shown, (std::vector<std::filesystem::path>{folder.path() / "bookmarks/1995_05.htm",
                                                             folder.path() / "bookmarks/1995_05.htm"}));

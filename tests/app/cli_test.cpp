@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <sstream>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
-#include "spreadsheet/engine.h"
 #include "run_cli.h"
+#include "spreadsheet/engine.h"
 #include "temp_folder.h"
 
 namespace ogl {
@@ -25,10 +25,10 @@ using test::utf8;
 
 TEST(CliUsage, ExitStatusTwoForUsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
-        {},                                      // no command
-        {"frobnicate"},                          // unknown command
-        {"collect"},                             // no files
-        {"--bogus", "collect", "a.xls"},         // unknown option
+        {},                               // no command
+        {"frobnicate"},                   // unknown command
+        {"collect"},                      // no files
+        {"--bogus", "collect", "a.xls"},  // unknown option
         {"collect", "--interpolate=maybe", "a.xls"},
         {"--folder", "/nonexistent/folder", "collect", "a.xls"},  // never created
     };
@@ -50,18 +50,20 @@ TEST(CliUi, StatusAndProgressOnStandardError) {
         bool terminal, quiet;
         std::string expected;
     };
-    const std::vector<std::string> one_step = {"Построение списка номеров...", "Построение списка номеров (строка 3)...",
+    const std::vector<std::string> one_step = {"Построение списка номеров...",
+                                               "Построение списка номеров (строка 3)...",
                                                "Построение списка номеров... (1992_01)", ""};
     std::string redrawn;  // each of them redrawn on a terminal
-    for (const auto& status : one_step) redrawn += "\r" + (status.empty() ? "" : utf8(status.c_str())) + "  [1/3]\x1b[K";
+    for (const auto& status : one_step)
+        redrawn += "\r" + (status.empty() ? "" : utf8(status.c_str())) + "  [1/3]\x1b[K";
     const Case cases[] = {
         {false, false,
          utf8("Чтение файла а.xls...") + "\n" + utf8("Построение списка номеров...") + "\n" + utf8("В: Вопрос? Да") +
              "\n" + utf8("Ok") + "\n"},
         {true, false,
          "\r" + utf8("Чтение файла а.xls...") + "\x1b[K" + "\r" + utf8("Чтение файла а.xls...") + "  [0/3]\x1b[K" +
-             "\r" + utf8("Чтение файла а.xls...") + "  [1/3]\x1b[K" + redrawn +
-             "\n" + utf8("В: Вопрос? Да") + "\n" + "\r" + utf8("Ok") + "  [1/3]\x1b[K" + "\n"},
+             "\r" + utf8("Чтение файла а.xls...") + "  [1/3]\x1b[K" + redrawn + "\n" + utf8("В: Вопрос? Да") + "\n" +
+             "\r" + utf8("Ok") + "  [1/3]\x1b[K" + "\n"},
         {true, true, ""},
     };
     for (const Case& c : cases) {
@@ -104,8 +106,11 @@ TEST(CliUsage, ErrorsAndHelpAreRussian) {
         EXPECT_EQ(r.err.find("The following"), std::string::npos) << r.err;
     }
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
-                                                 {"collect", "--help"}, {"check", "--help"}, {"build", "--help"},
-                                                 {"restore", "--help"}, {"backups", "--help"}}) {
+                                                 {"collect", "--help"},
+                                                 {"check", "--help"},
+                                                 {"build", "--help"},
+                                                 {"restore", "--help"},
+                                                 {"backups", "--help"}}) {
         const Result help = run_cli(args);
         EXPECT_EQ(help.status, 0);
         for (const char* english : {"Usage", "Options", "OPTIONS", "Positionals", "REQUIRED", "TEXT", "DIR",
@@ -145,8 +150,8 @@ public:
         return out;
     }
     std::vector<std::string> collect_args(std::vector<std::string> files) const {
-        std::vector<std::string> args = {"--folder", folder.string(), "--errors", (folder / "errors.txt").string(),
-                                         "--quiet", "collect", "--interpolate"};
+        std::vector<std::string> args = {"--folder", folder.string(), "--errors",     (folder / "errors.txt").string(),
+                                         "--quiet",  "collect",       "--interpolate"};
         args.insert(args.end(), files.begin(), files.end());
         return args;
     }
@@ -181,7 +186,8 @@ TEST_F(CliOnArchive, ADamagedIssueWorkbookLeavesContentXlsByteIdentical) {
 }
 
 TEST_F(CliOnArchive, GlobalOptionsAreTakenAfterTheCommandAsWell) {
-    const Result r = run_cli({"index", "--folder", folder.string(), "--quiet", "--errors", (folder / "e.txt").string()});
+    const Result r =
+        run_cli({"index", "--folder", folder.string(), "--quiet", "--errors", (folder / "e.txt").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(folder / "e.txt"));
     EXPECT_EQ(r.err, "");
@@ -206,10 +212,10 @@ TEST_F(CliOnArchive, CollectsSortsSavesAndReportsEveryFaultyRow) {
         "1: 1992, №03, 12а, Ошибка в формате номера страницы 12а" + see + "1992_03.xls, строку 6\r\n" +
         "2: 1992, №03, 0, Номер страницы 0, находится вне диапазона 1-200" + see + "1992_03.xls, строку 10\r\n" +
         "3: 1995, №03, , Отсутствует одно или несколько обязательных полей (страница, год, номер, ответственный)" +
-        see + "1995_03.xls, строку 8\r\n" +
-        "4: 1995, №03, , Ошибка в формате номера страницы " + see + "1995_03.xls, строку 8\r\n" +
-        "5: 1995, №03, 37, Не указано ни рубрики, ни автора, ни названия статьи" + see + "1995_03.xls, строку 11\r\n" +
-        "6: 1995, №04, 250, Номер страницы 250, находится вне диапазона 1-200" + see + "1995_04.xls, строку 12\r\n";
+        see + "1995_03.xls, строку 8\r\n" + "4: 1995, №03, , Ошибка в формате номера страницы " + see +
+        "1995_03.xls, строку 8\r\n" + "5: 1995, №03, 37, Не указано ни рубрики, ни автора, ни названия статьи" + see +
+        "1995_03.xls, строку 11\r\n" + "6: 1995, №04, 250, Номер страницы 250, находится вне диапазона 1-200" + see +
+        "1995_04.xls, строку 12\r\n";
     EXPECT_EQ(read_file(folder / "errors.txt"), expected);
 
     // "Содержание": the header kept, then every row with a page, by year, issue and page.
@@ -225,7 +231,8 @@ TEST_F(CliOnArchive, CollectsSortsSavesAndReportsEveryFaultyRow) {
         const auto key = [&](int row) {
             const std::string page = block.text(row, 4);
             const bool number = page.find_first_not_of("0123456789") == std::string::npos;
-            return std::make_tuple(block.text(row, 7), block.text(row, 6), number ? 0 : 1, number ? std::stoi(page) : 0);
+            return std::make_tuple(block.text(row, 7), block.text(row, 6), number ? 0 : 1,
+                                   number ? std::stoi(page) : 0);
         };
         ASSERT_FALSE(block.text(r, 4).empty());
         EXPECT_LE(key(r - 1), key(r));
@@ -269,10 +276,11 @@ TEST_F(CliOnArchive, ATextBeyondWindows1251SurvivesEveryStage) {
     // Another reader finds the same characters.
     if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0) return;
     const fs::path out = folder / "cell.txt";
-    const std::string cmd = "/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
-                            "sys.stdout.buffer.write(b.sheet_by_index(" +
-                            std::to_string(sheet_index) + ").cell_value(" + std::to_string(row - 1) +
-                            ", 0).encode())' '" + (folder / "content.xls").string() + "' >'" + out.string() + "'";
+    const std::string cmd =
+        "/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
+        "sys.stdout.buffer.write(b.sheet_by_index(" +
+        std::to_string(sheet_index) + ").cell_value(" + std::to_string(row - 1) + ", 0).encode())' '" +
+        (folder / "content.xls").string() + "' >'" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(read_file(out), cafe);
 }
@@ -290,7 +298,7 @@ TEST(CliFailures, CyrillicFolderPrintsEachFailureOnceAndReadable) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> prepare;  // on the folder, a copy of the sample archive
-        std::vector<std::string> args;                   // after --folder DIR --quiet; "@" is the folder
+        std::vector<std::string> args;                 // after --folder DIR --quiet; "@" is the folder
         int status;
         std::string err;  // Windows-1251 program text; "@" is the folder
     };
@@ -301,17 +309,35 @@ TEST(CliFailures, CyrillicFolderPrintsEachFailureOnceAndReadable) {
     };
     const auto nothing = [](const fs::path&) {};
     const std::vector<Case> cases = {
-        {"index without content.xls", no_content, {"index"}, 1,
+        {"index without content.xls",
+         no_content,
+         {"index"},
+         1,
          "Не могу открыть книгу!\n  @/content.xls: Файл не найден\n"},
-        {"build without content.xls", no_content, {"build"}, 1,
+        {"build without content.xls",
+         no_content,
+         {"build"},
+         1,
          "Не могу открыть книгу!\n  @/content.xls: Файл не найден\n"},
-        {"collect of a missing issue workbook", nothing, {"collect", "@/issues/нет.xls"}, 1,
+        {"collect of a missing issue workbook",
+         nothing,
+         {"collect", "@/issues/нет.xls"},
+         1,
          "Не могу открыть книгу!\n  @/issues/нет.xls: Файл не найден\n"},
-        {"check of a missing workbook", nothing, {"check", "@/проверка.xls"}, 1,
+        {"check of a missing workbook",
+         nothing,
+         {"check", "@/проверка.xls"},
+         1,
          "Не могу открыть книгу!\n  @/проверка.xls: Файл не найден\n"},
-        {"the error log into a missing folder", nothing, {"--errors", "@/нет/errors.txt", "index"}, 1,
+        {"the error log into a missing folder",
+         nothing,
+         {"--errors", "@/нет/errors.txt", "index"},
+         1,
          "Не могу создать файл @/нет/errors.txt: нет такого файла или папки\n"},
-        {"bookmarks is a file", no_bookmarks, {"index"}, 0,
+        {"bookmarks is a file",
+         no_bookmarks,
+         {"index"},
+         0,
          "Не могу создать папку @/bookmarks\n  часть пути — не папка\n"},
     };
     for (const Case& c : cases) {

@@ -39,8 +39,7 @@ TEST_F(OpenContentBook, BuildModeOpensContentXlsAndListsTheKeysSorted) {
         book_with_names({"vol_1995_05", "vol_1992_05", "abc_1990_01", "x", "vol_1995_12"});
     Open_Content_Book(session);
     ASSERT_NE(session.content_book, nullptr);
-    EXPECT_EQ(session.issue_list.items(),
-              (std::vector<std::string>{"", "1990_01", "1992_05", "1995_05", "1995_12"}));
+    EXPECT_EQ(session.issue_list.items(), (std::vector<std::string>{"", "1990_01", "1992_05", "1995_05", "1995_12"}));
     EXPECT_EQ(session.issue_list.selected(), 0);
     EXPECT_TRUE(ui.file_requests.empty());
 }

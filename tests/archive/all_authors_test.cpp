@@ -59,8 +59,9 @@ struct Fixture {
 
 TEST(AllAuthors, WholePage) {
     Fixture f;
-    std::vector<std::string> want = {kStyle, "<ul>", "<h1>Авторский указатель</h1>",
-                                     "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5>"};
+    std::vector<std::string> want = {
+        kStyle, "<ul>", "<h1>Авторский указатель</h1>",
+        "<table class=\"toc\" style=\"font-size=-2\" width=100% cellspacing=0 cellpadding=5>"};
     auto nav_row = [&](const char* cls, const char* letter, std::vector<std::string> cells) {
         want.push_back(std::string("<tr class=\"") + cls + "\"><td class=\"hd\">" + letter + "</td>");
         for (auto& c : cells) want.push_back(c);
@@ -70,8 +71,9 @@ TEST(AllAuthors, WholePage) {
     // Letters in code order; the Latin and "Ё" surnames under "Ъ", after "Х".
     nav_row("odd", "И", {"<td class=\"toc\"><a href=\"#triplet_200_1\">ИВА</a></td>"});
     nav_row("even", "Х", {"<td class=\"toc\"><a href=\"#triplet_213_1\">ХОЛ</a></td>"});
-    nav_row("odd", "Ъ", {"<td class=\"toc\"><a href=\"#triplet_218_1\">SMI</a></td>",
-                         "<td class=\"toc\"><a href=\"#triplet_218_2\">ЁЛК</a></td>"});
+    nav_row("odd", "Ъ",
+            {"<td class=\"toc\"><a href=\"#triplet_218_1\">SMI</a></td>",
+             "<td class=\"toc\"><a href=\"#triplet_218_2\">ЁЛК</a></td>"});
     want.push_back("</table>");
 
     want.push_back(kBreak);
@@ -95,23 +97,34 @@ TEST(AllAuthors, WholePage) {
         want.push_back("</tr></table>");
     }
 
-    const std::string twin = "<li><a href=\"1992/1992_05_06.djvu#9\">1992 №05-06 — [<font color=blue>Быт</font>] "
-                             "(<font color=green>А. ИВАНОВ, B. SMITH</font>) — Дом </a>";
-    want.insert(want.end(), {
-        kBreak,
-        "<h2><a name=\"author_1\">B. SMITH</a></h2>", "<ul>", twin, "</ul>",
-        "<h2><a name=\"author_2\">Б. ЁЛКИН</a></h2>", "<ul>",
-        "<li><a href=\"1993/1993_01.djvu#11\">1993 №01 — (<font color=green>Б. ЁЛКИН</font>) — Ёлка </a>", "</ul>",
-        // newest first
-        "<h2><a name=\"author_3\">А. ИВАНОВ</a></h2>", "<ul>", twin,
-        "<li><a href=\"1991/1991_03.djvu#5\">1991 №03 — [<font color=blue>Наука</font>] "
-        "(<font color=green>А. ИВАНОВ</font>) — Свет </a>",
-        "</ul>",
-        // neither rubric nor author text in the row
-        "<h2><a name=\"author_4\">Х. ХОЛМС</a></h2>", "<ul>",
-        "<li><a href=\"1992/1992_05_06.djvu#7\">1992 №05-06 — Тьма </a>", "</ul>",
-        "</ul>",
-    });
+    const std::string twin =
+        "<li><a href=\"1992/1992_05_06.djvu#9\">1992 №05-06 — [<font color=blue>Быт</font>] "
+        "(<font color=green>А. ИВАНОВ, B. SMITH</font>) — Дом </a>";
+    want.insert(want.end(),
+                {
+                    kBreak,
+                    "<h2><a name=\"author_1\">B. SMITH</a></h2>",
+                    "<ul>",
+                    twin,
+                    "</ul>",
+                    "<h2><a name=\"author_2\">Б. ЁЛКИН</a></h2>",
+                    "<ul>",
+                    "<li><a href=\"1993/1993_01.djvu#11\">1993 №01 — (<font color=green>Б. ЁЛКИН</font>) — Ёлка </a>",
+                    "</ul>",
+                    // newest first
+                    "<h2><a name=\"author_3\">А. ИВАНОВ</a></h2>",
+                    "<ul>",
+                    twin,
+                    "<li><a href=\"1991/1991_03.djvu#5\">1991 №03 — [<font color=blue>Наука</font>] "
+                    "(<font color=green>А. ИВАНОВ</font>) — Свет </a>",
+                    "</ul>",
+                    // neither rubric nor author text in the row
+                    "<h2><a name=\"author_4\">Х. ХОЛМС</a></h2>",
+                    "<ul>",
+                    "<li><a href=\"1992/1992_05_06.djvu#7\">1992 №05-06 — Тьма </a>",
+                    "</ul>",
+                    "</ul>",
+                });
     EXPECT_EQ(f.run(), crlf(want));
 }
 
@@ -238,7 +251,11 @@ TEST(AllAuthors, BrokenSheetsEndTheStepWithAClearMessage) {
     };
     const Case cases[] = {
         {"text in an integer column", [](Fixture& f) { f.authors[1][1] = "четыре"; }},
-        {"a fractional row number", [](Fixture& f) { f.summary[0][1] = test::V(); f.summary[0][1].value = wb::Value::number(1.5); }},
+        {"a fractional row number",
+         [](Fixture& f) {
+             f.summary[0][1] = test::V();
+             f.summary[0][1].value = wb::Value::number(1.5);
+         }},
         {"contents row outside the sheet", [](Fixture& f) { f.authors[0][1] = 99; }},
         {"author row outside the sheet", [](Fixture& f) { f.summary[2][2] = 40; }},
         {"summary row outside the sheet", [](Fixture& f) { f.triplets[3][1] = 9; }},

@@ -77,14 +77,15 @@ TEST(ContentHead, YearTableAndCoversWithTheDoubleIssue) {
         if (y == 2003)
             add_year_row(want, y, true, {{4, "<td class=\"toc\"><a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a></td>"}});
         else if (y == 1992)
-            add_year_row(want, y, true,
-                         {{5, "<td class=\"toc\" colspan=2><a href=\"#nomer_1992_05_06\">-=&gt;&lt;=-</a></td>"},
-                          {6, ""}});
+            add_year_row(
+                want, y, true,
+                {{5, "<td class=\"toc\" colspan=2><a href=\"#nomer_1992_05_06\">-=&gt;&lt;=-</a></td>"}, {6, ""}});
         else
             add_year_row(want, y, false);
     }
     want.insert(want.end(), {"</table></ul>", "<ul>"});
-    want.push_back("<H2 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always;}\">Тевралин, 2003 год</H2><A NAME=\"year_2003\"></A>");
+    want.push_back(
+        "<H2 STYLE=\"{clear: left; PAGE-BREAK-BEFORE: always;}\">Тевралин, 2003 год</H2><A NAME=\"year_2003\"></A>");
     add_covers(want, {{4, cover(2003, "04", "unknown_mini.jpg", "2003_04")}});
     want.push_back("<H2 STYLE=\"{clear: left;}\">Тевралин, 1992 год</H2><A NAME=\"year_1992\"></A>");
     add_covers(want, {{5, cover(1992, "05-06", "1992_05_06_mini.jpg", "1992_05_06")}}, true);
@@ -127,8 +128,9 @@ TEST(ContentHead, CheckingFormatLinksLocalDjvuFiles) {
                  "Название статьи (страница, <font color=red>связь</font>)</b></i></font></div>"});
     for (int y = 2005; y >= 1990; --y) {
         if (y == 2000)
-            add_year_row(want, y, false,
-                         {{7, "<td class=\"toc\"><a href=\"" + dir.path().string() + "/2000/2000_07.djvu\">djvu</a></td>"}});
+            add_year_row(
+                want, y, false,
+                {{7, "<td class=\"toc\"><a href=\"" + dir.path().string() + "/2000/2000_07.djvu\">djvu</a></td>"}});
         else
             add_year_row(want, y, false);
     }

@@ -41,11 +41,9 @@ struct Fixture {
     Rows rubriks = {{"Qwerty", 6}, {"Физика", 2}, {"Физика", 3}, {"Физика", 8},
                     {"физика", 4}, {"Фото", 7},   {"Юмор", 5}};
     Rows summary = {
-        {"Qwerty", 1, 1, 1, 0},  // a table whose only article lies outside the archive's years
-        {"Юмор", 7, 1, 0, 0},
-        {"Физика", 2, 3, 1, 1},  // a table over 1992 (double issue), 1993 and 1995
-        {"физика", 5, 1, 0, 1},
-        {"Фото", 6, 1, 0, 2},
+        {"Qwerty", 1, 1, 1, 0},                          // a table whose only article lies outside the archive's years
+        {"Юмор", 7, 1, 0, 0},   {"Физика", 2, 3, 1, 1},  // a table over 1992 (double issue), 1993 and 1995
+        {"физика", 5, 1, 0, 1}, {"Фото", 6, 1, 0, 2},
     };
     std::vector<rubriks_group_element> group_list = groups({"Наука", "Быт"});
     bool with_summary_sheet = true;
@@ -140,8 +138,11 @@ TEST(AllRubriks, WholePage) {
         const char* letter;
         int row;
         const char* name;
-    } letters[] = {{212, "Ф", 3, "Физика"}, {244, "ф", 4, "физика"}, {212, "Ф", 5, "Фото"},
-                   {222, "Ю", 2, "Юмор"},   {81, "Q", 1, "Qwerty"}};
+    } letters[] = {{212, "Ф", 3, "Физика"},
+                   {244, "ф", 4, "физика"},
+                   {212, "Ф", 5, "Фото"},
+                   {222, "Ю", 2, "Юмор"},
+                   {81, "Q", 1, "Qwerty"}};
     for (const auto& l : letters) {
         want.push_back("<h2><a name=\"abc_" + std::to_string(l.code) + "\">" + l.letter + "</a></h2>");
         want.insert(want.end(), {kTableStart, name_cell(l.row, l.name), kNbsp, kNbsp, "</tr></table>"});
@@ -151,28 +152,35 @@ TEST(AllRubriks, WholePage) {
     add_table_head(want);  // 1989 widens nothing: no year rows
     want.push_back("</table>");
     want.insert(want.end(), {
-        "<h2><a name=\"Rubrika_2\">Юмор</a></h2>", "<ul>",
-        "<li><a href=\"1995/1995_01.djvu#11\">1995 №01 — [<font color=blue>Юмор</font>] "
-        "(<font color=green>Б. ПЕТРОВ</font>) — Смех </a>",
-        "</ul>",
-        "<h1 style=\"{page-break-before: always}\">Наука</h1>",
-        "<h2><a name=\"Rubrika_3\">Физика</a></h2>",
-    });
+                                "<h2><a name=\"Rubrika_2\">Юмор</a></h2>",
+                                "<ul>",
+                                "<li><a href=\"1995/1995_01.djvu#11\">1995 №01 — [<font color=blue>Юмор</font>] "
+                                "(<font color=green>Б. ПЕТРОВ</font>) — Смех </a>",
+                                "</ul>",
+                                "<h1 style=\"{page-break-before: always}\">Наука</h1>",
+                                "<h2><a name=\"Rubrika_3\">Физика</a></h2>",
+                            });
     add_table_head(want);
     add_year_row(want, 1995, {{6, "<td class=\"toc\"><a href=\"1995/1995_06.djvu#15\">-=&gt;&lt;=-</a></td>"}});
     add_year_row(want, 1994, {});
     add_year_row(want, 1993, {{3, "<td class=\"toc\"><a href=\"1993/1993_03.djvu#5\">-=&gt;&lt;=-</a></td>"}});
-    add_year_row(want, 1992, {{5, "<td class=\"toc\" colspan=2><a href=\"1992/1992_05_06.djvu#7\">-=&gt;&lt;=-</a></td>"},
-                              {6, ""}});
+    add_year_row(
+        want, 1992,
+        {{5, "<td class=\"toc\" colspan=2><a href=\"1992/1992_05_06.djvu#7\">-=&gt;&lt;=-</a></td>"}, {6, ""}});
     want.push_back("</table>");
-    want.insert(want.end(), {
-        "<h2><a name=\"Rubrika_4\">физика</a></h2>", "<ul>",
-        "<li><a href=\"1995/1995_02.djvu#9\">1995 №02 — [<font color=blue>физика</font>] </a>", "</ul>",
-        "<h1 style=\"{page-break-before: always}\">Быт</h1>",
-        "<h2><a name=\"Rubrika_5\">Фото</a></h2>", "<ul>",
-        "<li><a href=\"1994/1994_04.djvu#13\">1994 №04 — [<font color=blue>Фото</font>] Кадр </a>", "</ul>",
-        "</ul>",
-    });
+    want.insert(want.end(),
+                {
+                    "<h2><a name=\"Rubrika_4\">физика</a></h2>",
+                    "<ul>",
+                    "<li><a href=\"1995/1995_02.djvu#9\">1995 №02 — [<font color=blue>физика</font>] </a>",
+                    "</ul>",
+                    "<h1 style=\"{page-break-before: always}\">Быт</h1>",
+                    "<h2><a name=\"Rubrika_5\">Фото</a></h2>",
+                    "<ul>",
+                    "<li><a href=\"1994/1994_04.djvu#13\">1994 №04 — [<font color=blue>Фото</font>] Кадр </a>",
+                    "</ul>",
+                    "</ul>",
+                });
     EXPECT_EQ(f.run(), crlf(want));
 }
 
@@ -216,9 +224,9 @@ TEST(AllRubriks, LongGroupContinuesOnANewPage) {
         f.summary.clear();
         for (int i = 1; i <= count; ++i) f.summary.push_back({"Р" + std::to_string(1000 + i), 2, 1, 0, 1});
         const std::string page = f.run();
-        const std::string cont = crlf({name_cell(63, "Р1063"), "</tr><tr class=\"even\">", "</tr></table>",
-                                       "<h2 style=\"{page-break-before: always}\">Наука</h2>", kTableStart,
-                                       name_cell(64, "Р1064")});
+        const std::string cont =
+            crlf({name_cell(63, "Р1063"), "</tr><tr class=\"even\">", "</tr></table>",
+                  "<h2 style=\"{page-break-before: always}\">Наука</h2>", kTableStart, name_cell(64, "Р1064")});
         EXPECT_EQ(page.find(cont) != std::string::npos, count == 64) << count;
     }
 }

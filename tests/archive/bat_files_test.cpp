@@ -54,7 +54,8 @@ std::vector<std::string> process_one(const std::string& folder, const std::strin
         "echo Converting PDF to DJVU...",
         "\"pdftodjvu.exe\" --dpi=300 --threshold-level=80 --fg-quality=quasilossless --bg-subsample=3 --quality=75 "
         "--words --convert-links --fgbg-sep --fg-colors=256 --fg-image-colors=40 --pages-per-dict=20 --force "
-        "--profile=clean300 --ignore-color-profiles \"" + folder + "%1.pdf\" \"" + folder + "%1.djvu\"",
+        "--profile=clean300 --ignore-color-profiles \"" +
+            folder + "%1.pdf\" \"" + folder + "%1.djvu\"",
         "echo Extracting links from DJVU...",
         "djvused.exe \"%1.djvu\" -e output-ant > \"%1.txt\"",
         "echo Correcting links...",
@@ -83,7 +84,8 @@ TEST(BatFiles, ScriptsForAWindowsFolder) {
 }
 
 TEST(BatFiles, KeysThatCouldRunCommandsAreLeftOut) {
-    const BatScripts s = make_bat_scripts("C:\\a\\", {"1995&del", "1996_01", "..\\..", "1997 02", "Ёж_1-2.x", "2000|x"});
+    const BatScripts s =
+        make_bat_scripts("C:\\a\\", {"1995&del", "1996_01", "..\\..", "1997 02", "Ёж_1-2.x", "2000|x"});
     EXPECT_EQ(s.insert_bookmarks.text(),
               crlf({"@call !insert_one.bat 1996 1996_01", "@call !insert_one.bat Ёж_1 Ёж_1-2.x"}));
     EXPECT_EQ(s.unsafe_keys, (std::vector<std::string>{"1995&del", "..\\..", "1997 02", "2000|x"}));

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <set>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,10 @@ class RecordingUi : public NullUi {
 public:
     void set_status(const std::string& text) override { statuses.push_back(text); }
     void bar_setup(Bar bar, int minimum, int maximum) override {
-        if (bar == Bar::Global) { global_max = maximum; global_pos = minimum; }
+        if (bar == Bar::Global) {
+            global_max = maximum;
+            global_pos = minimum;
+        }
     }
     void bar_step(Bar bar) override {
         if (bar == Bar::Global) ++global_pos;
@@ -56,7 +59,9 @@ public:
     void bar_set(Bar bar, int position) override {
         if (bar == Bar::Global) global_pos = position;
     }
-    void warn(const std::string& caption, const std::string& text) override { warnings.push_back(caption + "|" + text); }
+    void warn(const std::string& caption, const std::string& text) override {
+        warnings.push_back(caption + "|" + text);
+    }
     void show_page(const std::filesystem::path& file) override { shown.push_back(file); }
 
     std::vector<std::string> statuses;

@@ -59,7 +59,8 @@ TEST(SampleArchive, CollectIndexBuild) {
         EXPECT_TRUE(kinds.count(kind)) << "no link of the kind " << kind;
 
     EXPECT_EQ(read_file(folder / "all_bookmarks.htm"), archive_bookmarks_lines().text());
-    for (const char* key : {"1992_05_06", "1995_01"}) EXPECT_TRUE(fs::exists(folder / "bookmarks" / (std::string(key) + ".htm"))) << key;
+    for (const char* key : {"1992_05_06", "1995_01"})
+        EXPECT_TRUE(fs::exists(folder / "bookmarks" / (std::string(key) + ".htm"))) << key;
     const std::string insert = read_file(folder / "!insert_bookmarks.bat");
     EXPECT_NE(insert.find("@call !insert_one.bat 1992 1992_05_06\r\n"), std::string::npos);
     EXPECT_EQ(insert.find("1992_05\r\n"), std::string::npos);

@@ -4,9 +4,9 @@
 
 #include "archive/all_authors.h"
 #include "archive/all_bookmarks.h"
-#include "archive/all_search.h"
 #include "archive/all_content.h"
 #include "archive/all_rubriks.h"
+#include "archive/all_search.h"
 #include "archive/bat_files.h"
 #include "archive/global_content.h"
 #include "fixture.h"

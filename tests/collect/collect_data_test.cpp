@@ -36,12 +36,13 @@ public:
 };
 
 TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
-    add_issue("/in/1995_05.xls", {
-        {"Наука|Физика", "А. Б. ПЕТРОВ ,В. Г. СИДОРОВ", "Свет  и тень", "010", "а1", "5", "1995", "Иванова"},
-        {"Наука", "", "Продолжение", "2", "д1", "5", "1995", "Иванова"},
-        {"", "", "", "", "", "", "", ""},  // blank: kept as a blank row, sorted last
-        {"Вкладка", "", "Без страницы", "", "", "5", "1995", "Иванова"},
-    });
+    add_issue("/in/1995_05.xls",
+              {
+                  {"Наука|Физика", "А. Б. ПЕТРОВ ,В. Г. СИДОРОВ", "Свет  и тень", "010", "а1", "5", "1995", "Иванова"},
+                  {"Наука", "", "Продолжение", "2", "д1", "5", "1995", "Иванова"},
+                  {"", "", "", "", "", "", "", ""},  // blank: kept as a blank row, sorted last
+                  {"Вкладка", "", "Без страницы", "", "", "5", "1995", "Иванова"},
+              });
     add_issue("/in/1992_05.xls", {{"Обложка", "", "Первая", "1", "", "05", "1992", "Петрова"}});
     // A cell format of the contents sheet (the text format of column D, say).
     sheet::Sheet& sheet = *contents->book.find_sheet(layout::kContents);
@@ -49,12 +50,12 @@ TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
 
     btn_Collect_DataClick(session);
 
-    EXPECT_EQ(contents_rows(),
-              (Rows{test::kHeader,
-                    {"Обложка", "", "Первая", "1", "", "05", "1992", "Петрова"},
-                    {"Наука", "", "Продолжение", "2", "д1", "05", "1995", "Иванова"},
-                    {"Наука | Физика", "А. Б. ПЕТРОВ, В. Г. СИДОРОВ", "Свет и тень", "10", "а1", "05", "1995",
-                     "Иванова"}}));
+    EXPECT_EQ(
+        contents_rows(),
+        (Rows{test::kHeader,
+              {"Обложка", "", "Первая", "1", "", "05", "1992", "Петрова"},
+              {"Наука", "", "Продолжение", "2", "д1", "05", "1995", "Иванова"},
+              {"Наука | Физика", "А. Б. ПЕТРОВ, В. Г. СИДОРОВ", "Свет и тень", "10", "а1", "05", "1995", "Иванова"}}));
     EXPECT_EQ(contents->saves, 1);
     // Only the values were cleared: the format is still there, under no value.
     ASSERT_NE(sheet.cell(9, 4), nullptr);
@@ -71,10 +72,9 @@ TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
     EXPECT_EQ(ui.questions,
               (std::vector<std::string>{std::string(kInterpolationCaption) + "|" + kInterpolationQuestion}));
     EXPECT_EQ(ui.file_requests, (std::vector<std::pair<std::filesystem::path, bool>>{{"/archive", true}}));
-    EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Объединение файлов...", "Чтение файла 1995_05.xls...",
-                                                     "Чтение файла 1992_05.xls...",
-                                                     "Выгрузка в файл \"content.xls\"...",
-                                                     "Сохранение \"content.xls\"...", "Ok"}));
+    EXPECT_EQ(ui.statuses, (std::vector<std::string>{
+                               "Объединение файлов...", "Чтение файла 1995_05.xls...", "Чтение файла 1992_05.xls...",
+                               "Выгрузка в файл \"content.xls\"...", "Сохранение \"content.xls\"...", "Ok"}));
     EXPECT_EQ(ui.global_pos, 3);
     EXPECT_EQ(ui.local_pos, ui.local_max);
     EXPECT_EQ(app->open_count(), 0);  // every issue workbook closed again
@@ -83,10 +83,10 @@ TEST_F(CollectStage, WritesCleanedRowsBelowTheHeaderSortedAndSaves) {
 
 TEST_F(CollectStage, InterpolationTakesNumberYearResponsibleFromTheFirstArticle) {
     add_issue("/in/a.xls", {
-        {"Наука", "", "Первая", "3", "", "5", "1996", "Иванова"},
-        {"Наука", "", "Вторая", "4", "", "7", "", ""},
-        {"", "", "", "", "", "9", "2001", "Кто-то"},  // blank in interpolation mode: no message
-    });
+                               {"Наука", "", "Первая", "3", "", "5", "1996", "Иванова"},
+                               {"Наука", "", "Вторая", "4", "", "7", "", ""},
+                               {"", "", "", "", "", "9", "2001", "Кто-то"},  // blank in interpolation mode: no message
+                           });
     ui.answer = true;
     btn_Collect_DataClick(session);
     EXPECT_EQ(contents_rows(), (Rows{test::kHeader,
@@ -134,7 +134,9 @@ TEST_F(CollectStage, AnUnreadableWorkbookLeavesTheContentsWorkbookUntouched) {
     const Bad bad[] = {
         {"missing file", [](CollectStage& t) { t.ui.files.push_back("/in/missing.xls"); }, false, "missing.xls"},
         {"no sheet Содержание",
-         [](CollectStage& t) { t.add_issue("/in/other.xls", {{"Н", "", "Т", "1", "", "01", "1995", "И"}}, "Лист1"); },
+         [](CollectStage& t) {
+             t.add_issue("/in/other.xls", {{"Н", "", "Т", "1", "", "01", "1995", "И"}}, "Лист1");
+         },
          false, "other.xls"},
         {"seven columns",
          [](CollectStage& t) {

@@ -127,8 +127,8 @@ inline Rows texts(const wb::Worksheet& sheet) {
     return out;
 }
 
-inline const std::vector<std::string> kHeader = {"Рубрика", "Автор", "Название", "Стр.", "Связь",
-                                                 "Номер",   "Год",   "Ответственный"};
+inline const std::vector<std::string> kHeader = {"Рубрика", "Автор", "Название", "Стр.",
+                                                 "Связь",   "Номер", "Год",      "Ответственный"};
 
 // A contents workbook with all ten sheets and the header row of "Содержание".
 inline std::shared_ptr<TestBook> make_contents_book(const Rows& contents_below_header = {}) {

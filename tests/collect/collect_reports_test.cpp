@@ -4,7 +4,6 @@
 // Also an Excel 5.0/95 issue workbook, collected like any other.
 #include <gtest/gtest.h>
 
-
 #include "collect/collect_data.h"
 #include "collect_fixture.h"
 #include "common/lines.h"
@@ -63,21 +62,29 @@ TEST(CollectReports, TextsTheContentsWorkbookCannotHold) {
     const std::vector<Case> cases = {
         {"texts longer than an .xls cell", long_book, false, sheet::FileFormat::Xls,
          "1: 1996, №07, 3, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
-         "(столбец C), см. файл " + l + ", строку 2\r\n"
-         "2: 1996, №07, 4, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
-         "(столбец H), см. файл " + l + ", строку 3\r\n",
+         "(столбец C), см. файл " +
+             l +
+             ", строку 2\r\n"
+             "2: 1996, №07, 4, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
+             "(столбец H), см. файл " +
+             l + ", строку 3\r\n",
          32767},
         // With interpolation the responsible of row 3 is not read: row 2's is taken.
         {"texts longer than an .xls cell, interpolation", long_book, true, sheet::FileFormat::Xls,
          "1: 1996, №07, 3, Текст длиннее 32767 знаков, больше, чем вмещает ячейка .xls, обрезан до 32767 знаков "
-         "(столбец C), см. файл " + l + ", строку 2\r\n",
+         "(столбец C), см. файл " +
+             l + ", строку 2\r\n",
          32767},
         {"long texts into an .xlsx contents workbook", long_book, false, sheet::FileFormat::Xlsx, "", 40000},
         // Café Göthe — ½ ✓ in C2, Noël ✓ in B3, Zoë in H3: "?" in the contents, one entry each.
         {"characters outside Windows-1251", outside, false, sheet::FileFormat::Xls,
-         "1: 1995, №05, 5, " + lossy + "(столбец C), см. файл " + o + ", строку 2\r\n"
-         "2: 1995, №05, 6, " + lossy + "(столбец B), см. файл " + o + ", строку 3\r\n"
-         "3: 1995, №05, 6, " + lossy + "(столбец H), см. файл " + o + ", строку 3\r\n",
+         "1: 1995, №05, 5, " + lossy + "(столбец C), см. файл " + o +
+             ", строку 2\r\n"
+             "2: 1995, №05, 6, " +
+             lossy + "(столбец B), см. файл " + o +
+             ", строку 3\r\n"
+             "3: 1995, №05, 6, " +
+             lossy + "(столбец H), см. файл " + o + ", строку 3\r\n",
          0},
     };
     for (const auto& c : cases) {
@@ -99,11 +106,11 @@ TEST(CollectReports, ExcelNinetyFiveIssueWorkbook) {
     fs::copy_file(fixture("xls/biff5_issue.xls"), biff5);
     const Collected got = collect({biff5}, false, sheet::FileFormat::Xls, scratch.path());
     EXPECT_EQ(got.log, "");
-    EXPECT_EQ(got.contents, (Rows{test::kHeader,
-                                  {"Слово редактора", "Иванов И. И.", "Весна", "3", "", "04", "1996", "Петров"},
-                                  {"Рефераты | Садоводу — на заметку | Маленькие хитрости", "", "", "7", "", "04",
-                                   "1996", "Петров"},
-                                  {"Сад", "Сидорова А.", "Яблони «Антоновка»", "12", "", "04", "1996", "Петров"}}));
+    EXPECT_EQ(got.contents,
+              (Rows{test::kHeader,
+                    {"Слово редактора", "Иванов И. И.", "Весна", "3", "", "04", "1996", "Петров"},
+                    {"Рефераты | Садоводу — на заметку | Маленькие хитрости", "", "", "7", "", "04", "1996", "Петров"},
+                    {"Сад", "Сидорова А.", "Яблони «Антоновка»", "12", "", "04", "1996", "Петров"}}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(CleanText, SpacingPunctuationAndTrim) {
 // turn, then the trim.
 std::string clean_plainly(std::string s) {
     const std::pair<std::string, std::string> steps[] = {
-        {"  ", " "}, {"...", "\x85"}, {"|", " | "}, {" ,", ","},          {" .", "."},  {",", ", "},
+        {"  ", " "}, {"...", "\x85"}, {"|", " | "},         {" ,", ","}, {" .", "."},  {",", ", "},
         {".", ". "}, {". -", ".-"},   {"\x96\x96", "\x97"}, {"  ", " "}, {", ,", ","}, {". .", "."},
     };
     for (const auto& [from, to] : steps)
@@ -83,9 +83,17 @@ TEST(PadNumber, OneCharacterGetsALeadingZero) {
 
 TEST(NormalizeInteger, PlainDecimalOrUnchanged) {
     const Case cases[] = {
-        {"007", "7"},   {"+5", "5"},       {"-03", "-3"},         {"200", "200"},         {"12a", "12a"},
-        {"", ""},       {" 5", " 5"},      {"+", "+"},            {"2147483647", "2147483647"},
-        {"-2147483648", "-2147483648"},    {"2147483648", "2147483648"},  // outside 32 bits: kept
+        {"007", "7"},
+        {"+5", "5"},
+        {"-03", "-3"},
+        {"200", "200"},
+        {"12a", "12a"},
+        {"", ""},
+        {" 5", " 5"},
+        {"+", "+"},
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
+        {"2147483648", "2147483648"},  // outside 32 bits: kept
         {"00000000000000000012", "12"},
     };
     for (const Case& c : cases) EXPECT_EQ(Normalize_Integer(c.in), c.out) << "input: " << c.in;

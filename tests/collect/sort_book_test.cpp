@@ -20,10 +20,10 @@ std::shared_ptr<test::TestBook> unsorted_book() {
     });
     test::fill(book->book.worksheet(layout::kAuthors), {{"Я", "3"}, {"а", "2"}, {"Б", "1"}});
     test::fill(book->book.worksheet(layout::kRubriks), {{"Я", "3", ""}, {"Я", "2", "x"}, {"а", "9", ""}});
-    test::fill(book->book.worksheet(layout::kAuthorsSummary), {{"", "", "", "ПЕТ", "ПЕТРОВ", ""},
-                                                              {"", "", "", "АБР", "АБРАМОВ", ""}});
-    test::fill(book->book.worksheet(layout::kRubriksSummary), {{"Я", "", "", "", "1", ""}, {"Б", "", "", "", "0", ""},
-                                                              {"А", "", "", "", "1", ""}});
+    test::fill(book->book.worksheet(layout::kAuthorsSummary),
+               {{"", "", "", "ПЕТ", "ПЕТРОВ", ""}, {"", "", "", "АБР", "АБРАМОВ", ""}});
+    test::fill(book->book.worksheet(layout::kRubriksSummary),
+               {{"Я", "", "", "", "1", ""}, {"Б", "", "", "", "0", ""}, {"А", "", "", "", "1", ""}});
     return book;
 }
 
@@ -41,12 +41,11 @@ TEST(SortContentBook, EverySheetByItsKeys) {
     Sort_Content_Book(session);
 
     // Header stays; year, number, page with page 2 before 10; the blank row last.
-    EXPECT_EQ(test::texts(book->book.worksheet(layout::kContents)),
-              (Rows{test::kHeader,
-                    {"Д", "", "", "1", "", "05", "1992", ""},
-                    {"Г", "", "", "7", "", "12", "1992", ""},
-                    {"В", "", "", "2", "", "05", "1995", ""},
-                    {"Б", "", "", "10", "", "05", "1995", ""}}));
+    EXPECT_EQ(test::texts(book->book.worksheet(layout::kContents)), (Rows{test::kHeader,
+                                                                          {"Д", "", "", "1", "", "05", "1992", ""},
+                                                                          {"Г", "", "", "7", "", "12", "1992", ""},
+                                                                          {"В", "", "", "2", "", "05", "1995", ""},
+                                                                          {"Б", "", "", "10", "", "05", "1995", ""}}));
     // No header: the first row takes part; letter case is ignored.
     EXPECT_EQ(column(book->book.worksheet(layout::kAuthors), 1), (Rows{{"а"}, {"Б"}, {"Я"}}));
     EXPECT_EQ(test::texts(book->book.worksheet(layout::kRubriks)),

@@ -14,9 +14,7 @@ namespace {
 std::string u8s(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
 }  // namespace
 
-TEST(Cp1251, NarrowLiteralsAreWindows1251) {
-    EXPECT_EQ(std::string("Ая№"), std::string("\xC0\xFF\xB9"));
-}
+TEST(Cp1251, NarrowLiteralsAreWindows1251) { EXPECT_EQ(std::string("Ая№"), std::string("\xC0\xFF\xB9")); }
 
 TEST(Cp1251, Conversions) {
     struct Case {
@@ -26,12 +24,12 @@ TEST(Cp1251, Conversions) {
     };
     const Case cases[] = {
         {u8s(u8"Ёлка «ПЕТРОВ» — №5 ё"), "Ёлка «ПЕТРОВ» — №5 ё", true},
-        {u8s(u8"plain?"), "plain?", true},       // a question mark of its own
-        {u8s(u8"日本"), "??", false},              // outside the code page
-        {u8s(u8"a😀b"), "a?b", false},             // outside the BMP
-        {std::string("\xC3\x28"), "?(", false},  // malformed UTF-8
+        {u8s(u8"plain?"), "plain?", true},                           // a question mark of its own
+        {u8s(u8"日本"), "??", false},                                // outside the code page
+        {u8s(u8"a😀b"), "a?b", false},                                // outside the BMP
+        {std::string("\xC3\x28"), "?(", false},                      // malformed UTF-8
         {std::string("a\xC0\x80", 3), std::string("a\0", 2), true},  // an over-long NUL
-        {u8s(u8"\u0098"), "?", false},            // the one byte the code page leaves undefined
+        {u8s(u8"\u0098"), "?", false},                               // the one byte the code page leaves undefined
     };
     for (const auto& c : cases) {
         bool exact = !c.exact;
@@ -47,8 +45,8 @@ TEST(Cp1251, Conversions) {
     const Wide wide[] = {
         {u"Щи?", "Щи?", true},
         {u"Щи\u4E00", "Щи?", false},
-        {std::u16string(1, char16_t(0xD800)), "?", false},       // a lone half of a pair
-        {u"a\U0001F600b", "a?b", false},                          // a pair: one character
+        {std::u16string(1, char16_t(0xD800)), "?", false},  // a lone half of a pair
+        {u"a\U0001F600b", "a?b", false},                    // a pair: one character
         {std::u16string(u"x\0y", 3), std::string("x\0y", 3), true},
     };
     for (const auto& c : wide) {

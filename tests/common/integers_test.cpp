@@ -9,7 +9,7 @@ using ogl::parse_int;
 
 // The rules the stages read their numbers by, on the texts where they differ.
 TEST(ParseInt, RulesOfTheStages) {
-    const IntegerRules plain{};                                                      // collect
+    const IntegerRules plain{};                                                       // collect
     const IntegerRules nine{.sign = true, .leading_spaces = false, .max_digits = 9};  // index, tables
     const IntegerRules row{.sign = false, .leading_spaces = false, .max_digits = 9};  // index, row numbers
     const IntegerRules cell{.sign = true, .leading_spaces = true, .max_digits = 0};   // pages

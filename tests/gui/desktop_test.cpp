@@ -1,6 +1,7 @@
 // The window as a desktop program: the preview's browser button, the About
 // box, issue workbooks dropped onto the window, a contents workbook kept as
 // content.xlsx.
+#include <gtest/gtest.h>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
@@ -63,7 +63,8 @@ TEST(WindowAbout, ShowsTheVersion) {
     QTest::mouseClick(w.btn_about, Qt::LeftButton);
     ASSERT_EQ(dialogs.count("warning"), 1);
     EXPECT_EQ(dialogs.asked.back().caption, qs("О программе"));
-    EXPECT_TRUE(dialogs.asked.back().text.contains(qs("Версия ") + OGL_VERSION)) << dialogs.asked.back().text.toStdString();
+    EXPECT_TRUE(dialogs.asked.back().text.contains(qs("Версия ") + OGL_VERSION))
+        << dialogs.asked.back().text.toStdString();
 }
 
 // Drags the files over the window and drops them; true when the window took

@@ -1,8 +1,8 @@
 // The window's tests run on Qt's offscreen platform inside one QApplication.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "app/gui/html_preview.h"
 

@@ -4,12 +4,12 @@
 #ifdef OGL_WEBENGINE
 #include <QTcpServer>  // Qt Network comes with Qt WebEngine
 #endif
+#include <gtest/gtest.h>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <QImage>
-#include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "app/gui/html_preview.h"
 #include "app/gui/main_window.h"
@@ -48,16 +48,11 @@ TEST(WindowPreview, LinksStayOrGoToTheUsersProgramByWhatTheyPointTo) {
         LinkAction action;
     };
     const Case cases[] = {
-        {"file:///a/all_authors.htm", LinkAction::Show},
-        {"file:///a/bookmarks/1995_05.HTM#3", LinkAction::Show},
-        {"file:///a/all_content.html", LinkAction::Show},
-        {"file:///a/1995/1995_05.djvu#12", LinkAction::External},
-        {"file:///a/1995/1995_05.DJVU", LinkAction::External},
-        {"file:///a/all_content.pdf", LinkAction::External},
-        {"https://example.org/", LinkAction::External},
-        {"mailto:editor@example.org", LinkAction::External},
-        {"file:///a/face/1995_05.jpg", LinkAction::Ignore},
-        {"ftp://example.org/a.htm", LinkAction::Ignore},
+        {"file:///a/all_authors.htm", LinkAction::Show},       {"file:///a/bookmarks/1995_05.HTM#3", LinkAction::Show},
+        {"file:///a/all_content.html", LinkAction::Show},      {"file:///a/1995/1995_05.djvu#12", LinkAction::External},
+        {"file:///a/1995/1995_05.DJVU", LinkAction::External}, {"file:///a/all_content.pdf", LinkAction::External},
+        {"https://example.org/", LinkAction::External},        {"mailto:editor@example.org", LinkAction::External},
+        {"file:///a/face/1995_05.jpg", LinkAction::Ignore},    {"ftp://example.org/a.htm", LinkAction::Ignore},
         {"javascript:alert(1)", LinkAction::Ignore},
     };
     for (const Case& c : cases) EXPECT_EQ(link_action(QUrl(c.url)), c.action) << c.url;
@@ -69,8 +64,9 @@ TEST(WindowPreview, LinksStayOrGoToTheUsersProgramByWhatTheyPointTo) {
 
 TEST(WindowPreview, ShowsTheCp1251PageAndReadsARebuiltPageAnew) {
     const auto folder = scratch_folder("preview");
-    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
-                       "<H1>Тевралин 1990 - 2005</H1>\r\n";
+    std::string page =
+        "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
+        "<H1>Тевралин 1990 - 2005</H1>\r\n";
     write_bytes(folder / "all_content.htm", page);
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, quiet_stages());
@@ -108,9 +104,10 @@ TEST(WindowPreview, TextBrowserShowsPicturesAndFollowsAnchors) {
     QImage cover(4, 4, QImage::Format_RGB32);
     cover.fill(Qt::red);
     ASSERT_TRUE(cover.save(qpath(folder / "face" / "2003_04_mini.png"), "PNG"));
-    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
-                       "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
-                       "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
+    std::string page =
+        "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
+        "<H1>Тевралин 1990 - 2005</H1><img src=\"face/2003_04_mini.png\">\r\n"
+        "<a href=\"#nomer_2003_04\">-=&gt;&lt;=-</a>\r\n";
     for (int i = 0; i < 300; ++i) page += "<p>строка</p>\r\n";
     page += "<A NAME=\"nomer_2003_04\"></A><H3>Номер 2003_04</H3>\r\n";
     write_bytes(folder / "all_content.htm", page);
@@ -139,11 +136,13 @@ TEST(WindowPreview, BrowserEngineAppliesTheStyleSheetAndLoadsThePictures) {
     ASSERT_TRUE(cover.save(qpath(folder / "face" / "1995_05_mini.jpg"), "JPG"));
     write_bytes(folder / "all_content.css",
                 "body { background: rgb(1, 2, 3); }\r\ntable.toc td { border: 1px solid rgb(4, 5, 6); }\r\n");
-    std::string page = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
-                       "<table class=\"toc\"><tr><td class=\"toc\">1995 год</td></tr></table>\r\n";
+    std::string page =
+        "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n"
+        "<table class=\"toc\"><tr><td class=\"toc\">1995 год</td></tr></table>\r\n";
     for (int n = 0; n < 3; ++n)
-        page += "<table border=0 align=left><tr align=center><td><a href=\"#nomer_1995_05\">"
-                "<img src=\"face/1995_05_mini.jpg\" border=0></a></td></tr></table>\r\n";
+        page +=
+            "<table border=0 align=left><tr align=center><td><a href=\"#nomer_1995_05\">"
+            "<img src=\"face/1995_05_mini.jpg\" border=0></a></td></tr></table>\r\n";
     write_bytes(folder / "all_content.htm", page);
     ScriptedDialogs dialogs;
     TForm1 w(folder, dialogs, quiet_stages());
@@ -155,11 +154,12 @@ TEST(WindowPreview, BrowserEngineAppliesTheStyleSheetAndLoadsThePictures) {
               "rgb(4, 5, 6)");
     EXPECT_EQ(evaluate(p, "document.images[0].naturalWidth").toInt(), 40);
     // The three covers float side by side: one line, three places.
-    EXPECT_EQ(evaluate(p, "Array.from(document.images).map(i => i.getBoundingClientRect().top)"
-                          ".every((t, _, a) => t === a[0])").toBool(),
+    EXPECT_EQ(evaluate(p,
+                       "Array.from(document.images).map(i => i.getBoundingClientRect().top)"
+                       ".every((t, _, a) => t === a[0])")
+                  .toBool(),
               true);
-    EXPECT_EQ(evaluate(p, "new Set(Array.from(document.images).map(i => i.getBoundingClientRect().left)).size")
-                  .toInt(),
+    EXPECT_EQ(evaluate(p, "new Set(Array.from(document.images).map(i => i.getBoundingClientRect().left)).size").toInt(),
               3);
 }
 
@@ -173,10 +173,14 @@ TEST(WindowPreview, BrowserEngineStaysOffTheNetworkAndRunsScriptsOnlyOnTheSearch
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const std::string remote = "http://127.0.0.1:" + std::to_string(server.serverPort());
     const auto folder = scratch_folder("preview_network");
-    const std::string page = "<title>страница</title>\r\n"
-                             "<script>document.title = 'скрипт';</script>\r\n"
-                             "<LINK REL=\"stylesheet\" HREF=\"" + remote + "/style.css\">\r\n"
-                             "<img src=\"" + remote + "/cover.jpg\"><iframe src=\"" + remote + "/\"></iframe>\r\n";
+    const std::string page =
+        "<title>страница</title>\r\n"
+        "<script>document.title = 'скрипт';</script>\r\n"
+        "<LINK REL=\"stylesheet\" HREF=\"" +
+        remote +
+        "/style.css\">\r\n"
+        "<img src=\"" +
+        remote + "/cover.jpg\"><iframe src=\"" + remote + "/\"></iframe>\r\n";
     write_bytes(folder / "all_content.htm", page);
     write_bytes(folder / "all_search.htm", page);
     ScriptedDialogs dialogs;

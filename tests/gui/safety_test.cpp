@@ -1,11 +1,11 @@
 // The window when another program works on the archive, when the
 // spreadsheet program has content.xls open, when a collect would drop issues,
 // and restoring a kept version.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_text.h"
@@ -120,8 +120,8 @@ TEST(WindowSafety, CollectAsksBeforeDroppingIssues) {
         dialogs.choices.push_back(c.choice);
         click(w.btn_Collect_Data);
         ASSERT_EQ(dialogs.count("choice"), 1);
-        const auto& asked = *std::find_if(dialogs.asked.begin(), dialogs.asked.end(),
-                                          [](const auto& a) { return a.what == "choice"; });
+        const auto& asked =
+            *std::find_if(dialogs.asked.begin(), dialogs.asked.end(), [](const auto& a) { return a.what == "choice"; });
         EXPECT_TRUE(asked.text.startsWith(qs("Из content.xls будут удалены номера: 1992_03, 1992_04, ")))
             << qPrintable(asked.text);
         EXPECT_EQ(asked.folder, qs("Продолжить|Обновить только выбранные номера|Отмена"));
@@ -159,7 +159,7 @@ TEST(WindowSafety, RestoreListsTheKeptVersionsAndPutsOneBack) {
 }
 
 }  // namespace
-}  // namespace ogl
+}  // namespace ogl::gui
 
 namespace ogl::gui {
 namespace {

@@ -1,5 +1,6 @@
 // The window running the program's own stages on a copy of the sample
 // archive (examples/archive: content.xls and twelve issue workbooks).
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 #include "app/gui/error_log_view.h"
 #include "app/gui/html_preview.h"

@@ -1,11 +1,12 @@
 // The window driven through its widgets: start-up in both modes, the stage
 // buttons with stages of the test's own, the check-mode button's two states,
 // the error log, the preview.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +15,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "app/gui/error_log_view.h"
 #include "app/gui/html_preview.h"
@@ -364,8 +364,7 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     EXPECT_TRUE(std::filesystem::is_empty(folder / "bookmarks"));
     ASSERT_EQ(dialogs.count("save"), 1);
     EXPECT_EQ(dialogs.asked[0].folder, qpath(folder));
-    EXPECT_EQ(dialogs.asked[0].filter,
-              qs("Текстовые файлы, Windows-1251 (*.txt);;Текстовые файлы, UTF-8 (*.txt)"));
+    EXPECT_EQ(dialogs.asked[0].filter, qs("Текстовые файлы, Windows-1251 (*.txt);;Текстовые файлы, UTF-8 (*.txt)"));
     EXPECT_EQ(dialogs.asked[0].text, "txt");
 
     // An existing file is replaced, not appended to.
@@ -373,11 +372,11 @@ TEST(WindowErrorLog, NumbersRestartAfterClearingAndSavedBytesAreCp1251) {
     write_bytes(saved, "old content that is longer than the log itself\r\n\r\n\r\n\r\n\r\n\r\n");
     dialogs.save_answer = qpath(saved);
     click(w.GroupBox1->Button2());
-    EXPECT_EQ(read_bytes(saved),
-              std::string("1: 1995, \xB9" "05, , \xCD\xE5\xF2 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB\r\n"
-                          "2: ----, \xB9--, ---, \xC3\xEE\xE4 \xE8\xEB\xE8 \xED\xEE\xEC\xE5\xF0 "
-                          "\xE6\xF3\xF0\xED\xE0\xEB\xE0 \xFF\xE2\xEB\xFF\xFE\xF2\xF1\xFF "
-                          "\xED\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB\xEC\xE8 (19x2_05)\r\n"));
+    EXPECT_EQ(read_bytes(saved), std::string("1: 1995, \xB9"
+                                             "05, , \xCD\xE5\xF2 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB\r\n"
+                                             "2: ----, \xB9--, ---, \xC3\xEE\xE4 \xE8\xEB\xE8 \xED\xEE\xEC\xE5\xF0 "
+                                             "\xE6\xF3\xF0\xED\xE0\xEB\xE0 \xFF\xE2\xEB\xFF\xFE\xF2\xF1\xFF "
+                                             "\xED\xE5\xEA\xEE\xF0\xF0\xE5\xEA\xF2\xED\xFB\xEC\xE8 (19x2_05)\r\n"));
 
     // An empty log saves an empty file.
     click(w.GroupBox1->Button1());
@@ -415,13 +414,17 @@ TEST(WindowErrorLog, FollowsNewEntriesCopiesRowsAndSavesInUtf8OnRequest) {
     dialogs.save_answer = qpath(saved);
     dialogs.save_filter_answer = qs("Текстовые файлы, UTF-8 (*.txt)");
     click(w.GroupBox1->Button2());
-    const std::string first = "1: 1992, \xE2\x84\x96" "05, 0, \xD0\x9D\xD0\xB5\xD1\x82 "
-                              "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\r\n";
+    const std::string first =
+        "1: 1992, \xE2\x84\x96"
+        "05, 0, \xD0\x9D\xD0\xB5\xD1\x82 "
+        "\xD0\xB0\xD0\xB2\xD1\x82\xD0\xBE\xD1\x80\xD0\xB0\r\n";
     EXPECT_EQ(read_bytes(saved).substr(0, first.size()), first);
     EXPECT_EQ(w.StatusBar1->text(), qs("Журнал ошибок сохранён в ") + qpath(saved) + " (UTF-8)");
     dialogs.save_filter_answer.clear();
     click(w.GroupBox1->Button2());
-    EXPECT_EQ(read_bytes(saved).substr(0, 12), "1: 1992, \xB9" "05");
+    EXPECT_EQ(read_bytes(saved).substr(0, 12),
+              "1: 1992, \xB9"
+              "05");
     EXPECT_EQ(w.StatusBar1->text(), qs("Журнал ошибок сохранён в ") + qpath(saved) + " (Windows-1251)");
 }
 

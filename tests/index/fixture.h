@@ -46,8 +46,10 @@ inline void fill(sheet::Sheet& s, const Rows& rows, int first_row = 1) {
             if (t.empty()) continue;
             const int row = first_row + static_cast<int>(r);
             const int col = static_cast<int>(c) + 1;
-            if (t[0] == '#') s.set_value(row, col, wb::Value::number(std::stod(t.substr(1))));
-            else s.set_value(row, col, wb::Value::text(t));
+            if (t[0] == '#')
+                s.set_value(row, col, wb::Value::number(std::stod(t.substr(1))));
+            else
+                s.set_value(row, col, wb::Value::text(t));
         }
 }
 
@@ -75,9 +77,9 @@ struct ContentsBook {
         sheet::Sheet& contents = book->add_sheet(layout::kContents);
         fill(contents, {{"Рубрика", "Автор", "Название", "Стр.", "Связь", "Номер", "Год"}});
         fill(contents, articles, 2);
-        for (const char* name : {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary,
-                                 layout::kRubriksSummary, layout::kTriplets, layout::kRubriksTypes,
-                                 layout::kCompositeRubriks, layout::kRubriksGroups})
+        for (const char* name :
+             {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kRubriksSummary, layout::kTriplets,
+              layout::kRubriksTypes, layout::kCompositeRubriks, layout::kRubriksGroups})
             book->add_sheet(name);
         if (with_sinonims) book->add_sheet(layout::kSinonims);
         session.content_book = book;
@@ -88,9 +90,9 @@ struct ContentsBook {
     std::vector<std::pair<std::string, std::string>> names() const {
         std::vector<std::pair<std::string, std::string>> out;
         for (const auto& n : book->names())
-            out.emplace_back(n.name, n.range ? std::to_string(n.range->first_row) + ":" +
-                                                   std::to_string(n.range->last_row)
-                                             : n.formula);
+            out.emplace_back(n.name, n.range
+                                         ? std::to_string(n.range->first_row) + ":" + std::to_string(n.range->last_row)
+                                         : n.formula);
         return out;
     }
 };

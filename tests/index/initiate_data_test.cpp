@@ -30,8 +30,15 @@ TEST(InitiateData, IssueRangeNamesAndIssueList) {
         {"one article row", {at("2001", "11")}, {{"vol_2001_11", "2:2"}}, {"2001_11"}},
         {"no article row", {}, {}, {}},
         {"double issue, empty issue number, blank rows below",
-         {at("1992", "05", "1"), at("1992", "05", "2"), at("1995", "05"), at("1995", "06"), at("1995", ""),
-          at("1996", "01"), {"", "", "забытая строка"}, {"", "", "ещё одна"}, {"", "", "после конца"}},
+         {at("1992", "05", "1"),
+          at("1992", "05", "2"),
+          at("1995", "05"),
+          at("1995", "06"),
+          at("1995", ""),
+          at("1996", "01"),
+          {"", "", "забытая строка"},
+          {"", "", "ещё одна"},
+          {"", "", "после конца"}},
          {{"vol_1992_05", "2:3"},
           {"vol_1995_", "6:6"},
           {"vol_1995_05", "4:4"},
@@ -150,17 +157,17 @@ TEST(InitiateData, EmptyIndexesLeaveTheirSheetsEmpty) {
     // No author and no rubric anywhere: nothing to write, and no made-up summary row.
     ContentsBook f({at("1995", "05")});
     Initiate_Data(f.session);
-    for (const char* name : {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kRubriksSummary,
-                             layout::kTriplets})
+    for (const char* name :
+         {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kRubriksSummary, layout::kTriplets})
         EXPECT_TRUE(test::texts(*f.book, name).empty()) << name;
     EXPECT_EQ(f.names(), (Names{{"vol_1995_05", "2:2"}}));
     EXPECT_EQ(f.book->saves, 1);
 }
 
 TEST(InitiateData, CheckModeTouchesOnlyContentsAndNames) {
-    ContentsBook f({{"Наука", "А. Петров", "t", "3", "", "05", "1995"},
-                    {"Наука", "А. Петров", "t", "1", "", "05", "1995"}},
-                   /*with_sinonims=*/false);
+    ContentsBook f(
+        {{"Наука", "А. Петров", "t", "3", "", "05", "1995"}, {"Наука", "А. Петров", "t", "1", "", "05", "1995"}},
+        /*with_sinonims=*/false);
     f.session.simple_mode = true;
     const Rows stale{{"старое", "#1"}};
     for (const char* name : {layout::kAuthors, layout::kRubriks, layout::kAuthorsSummary, layout::kTriplets})

@@ -52,10 +52,8 @@ TEST(Summaries, AuthorsAndTriplets) {
                                                                    {"Б. ", "4", "1", "", ""},
                                                                    {"Е. ", "8", "1", "", ""}}));
     Build_Triplets(f.session, run);
-    EXPECT_EQ(test::texts(*f.book, layout::kTriplets), (Rows{{"ЛИ", "1", "1", "Л"},
-                                                             {"ПЕТ", "2", "2", "П"},
-                                                             {"СИД", "4", "1", "С"},
-                                                             {"", "5", "2", ""}}));
+    EXPECT_EQ(test::texts(*f.book, layout::kTriplets),
+              (Rows{{"ЛИ", "1", "1", "Л"}, {"ПЕТ", "2", "2", "П"}, {"СИД", "4", "1", "С"}, {"", "5", "2", ""}}));
 }
 
 TEST(Summaries, RubriksReloadTheSortedIndexAndClassify) {
@@ -83,9 +81,8 @@ TEST(Summaries, RubriksReloadTheSortedIndexAndClassify) {
     groups[1].add_member("оптика");
     run.rubriks_groups = &groups;
     Build_Rubriks_Summary(f.session, run);
-    EXPECT_EQ(test::texts(*f.book, layout::kRubriksSummary), (Rows{{"Наука", "2", "6", "1", "0"},
-                                                                   {"", "1", "1", "0", "0"},
-                                                                   {"Оптика", "8", "1", "0", "1"}}));
+    EXPECT_EQ(test::texts(*f.book, layout::kRubriksSummary),
+              (Rows{{"Наука", "2", "6", "1", "0"}, {"", "1", "1", "0", "0"}, {"Оптика", "8", "1", "0", "1"}}));
     ASSERT_EQ(run.rubriks_index.size(), 9u);
     EXPECT_EQ(run.rubriks_index[8].rubric, "Оптика");
     EXPECT_EQ(run.rubriks_index[8].content_row, 2);

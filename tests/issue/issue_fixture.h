@@ -60,8 +60,8 @@ inline std::shared_ptr<sheet::Book> make_book(const std::vector<Row>& rows,
     }
     int first = 2;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const bool last = i + 1 == rows.size() || rows[i + 1].year != rows[i].year ||
-                          rows[i + 1].number != rows[i].number;
+        const bool last =
+            i + 1 == rows.size() || rows[i + 1].year != rows[i].year || rows[i + 1].number != rows[i].number;
         if (!last) continue;
         const int row_no = static_cast<int>(i) + 2;
         book->set_name(sheet::Name{"vol_" + rows[i].year + "_" + rows[i].number,

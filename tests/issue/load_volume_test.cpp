@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "issue/load_volume.h"
-#include "session/session.h"
 #include "issue_fixture.h"
+#include "session/session.h"
 
 namespace ogl {
 namespace {
@@ -15,11 +15,8 @@ TEST(ContentElement, FileKeyAndLabelOfTheDoubleIssueByExactText) {
         const char* label;
     };
     const Case cases[] = {
-        {"1992", "05", "1992_05_06", "05-06"},
-        {"1992", "5", "1992_5", "5"},
-        {" 1992", "05", " 1992_05", "05"},
-        {"1993", "05", "1993_05", "05"},
-        {"1992", "06", "1992_06", "06"},
+        {"1992", "05", "1992_05_06", "05-06"}, {"1992", "5", "1992_5", "5"},    {" 1992", "05", " 1992_05", "05"},
+        {"1993", "05", "1993_05", "05"},       {"1992", "06", "1992_06", "06"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.year) + "/" + c.number);

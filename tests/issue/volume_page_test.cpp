@@ -81,9 +81,9 @@ TEST_F(BookmarksFiles, CheckingFormatAndBrokenLinksReportedOncePerOccurrence) {
     open({{"Наука", "", "Свет", "10", "а7"}, {"", "", "Хвост", "30", "д9"}, {"", "", "Хвост", "31", "д9"}});
     session.debug_mode = true;
     Local_Content_Create(session);
-    EXPECT_EQ(bookmarks("1995_05"),
-              kStyle + "<ul>\r\n<li><a href=\"#10\">[<font color=blue>Наука</font>] Свет "
-                       "(стр. 10, связь \"<font color=red>а7</font>\")</a></li>\r\n</ul>\r\n");
+    EXPECT_EQ(bookmarks("1995_05"), kStyle +
+                                        "<ul>\r\n<li><a href=\"#10\">[<font color=blue>Наука</font>] Свет "
+                                        "(стр. 10, связь \"<font color=red>а7</font>\")</a></li>\r\n</ul>\r\n");
     std::vector<std::string> messages;
     for (const auto& e : session.errors.entries()) messages.push_back(e.message);
     EXPECT_EQ(messages, (std::vector<std::string>{"Не найдено ни одной подвёрстки (д7) для [Наука  Свет] (а7)",
@@ -96,8 +96,8 @@ TEST_F(BookmarksFiles, OneFilePerIssueAndTheDoubleIssueFileName) {
           {"", "", "Вторая", "4", "", "07", "1992"},
           {"", "", "Третья", "5", "", "05", "1993"}});
     Local_Content_Create(session);
-    EXPECT_EQ(files(), (std::vector<std::string>{"bookmarks", "bookmarks/1992_05_06.htm",
-                                                 "bookmarks/1992_07.htm", "bookmarks/1993_05.htm"}));
+    EXPECT_EQ(files(), (std::vector<std::string>{"bookmarks", "bookmarks/1992_05_06.htm", "bookmarks/1992_07.htm",
+                                                 "bookmarks/1993_05.htm"}));
     EXPECT_EQ(bookmarks("1992_05_06"), kStyle + "<ul>\r\n<li><a href=\"#3\">Первая</a></li>\r\n</ul>\r\n");
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(), "Создание закладок для 1992_05_06.djvu..."),
               ui.statuses.end());
@@ -117,7 +117,9 @@ TEST_F(BookmarksFiles, UnsafeKeysAreReportedAndNeverUsedAsFileNames) {
 }
 
 TEST_F(BookmarksFiles, OddButHarmlessKeysAreWritten) {
-    open({{"", "", "А", "1", "", "09", "1995г"}, {"", "", "Б", "2", "", "", "1994"}, {"", "", "В", "3", "", "05", "19x2"}});
+    open({{"", "", "А", "1", "", "09", "1995г"},
+          {"", "", "Б", "2", "", "", "1994"},
+          {"", "", "В", "3", "", "05", "19x2"}});
     Local_Content_Create(session);
     EXPECT_EQ(files(), (std::vector<std::string>{"bookmarks", "bookmarks/1994_.htm", "bookmarks/1995г_09.htm",
                                                  "bookmarks/19x2_05.htm"}));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "issue/volume_tree.h"
-#include "session/session.h"
 #include "issue_fixture.h"
+#include "session/session.h"
 
 namespace ogl {
 namespace {
@@ -21,12 +21,12 @@ TEST(MatchRubrik, FindsPositionAndRest) {
         {"Разное", "Разное", true, 1, ""},
         {"Разное", "Наука", false, 0, ""},
         {"Наука | Физика | Оптика", "Физика", true, 2, "Наука | Оптика"},
-        {"Наука|Физика", "Физика", true, 2, "Наука"},             // bare bar splits alike
+        {"Наука|Физика", "Физика", true, 2, "Наука"},              // bare bar splits alike
         {"Наука| Физика", "Физика", false, 0, "Наука |  Физика"},  // blank on one side stays
-        {"Разное | Наука | Разное", "Разное", true, 3, "Наука"},  // the last equal part wins
-        {"Наука | Физика", "Наука | Физика", true, 1, ""},       // whole text
-        {"A |  | B", "", true, 2, "A | B"},                       // empty parts count
-        {"Разное", "разное", false, 0, ""},                       // case counts
+        {"Разное | Наука | Разное", "Разное", true, 3, "Наука"},   // the last equal part wins
+        {"Наука | Физика", "Наука | Физика", true, 1, ""},         // whole text
+        {"A |  | B", "", true, 2, "A | B"},                        // empty parts count
+        {"Разное", "разное", false, 0, ""},                        // case counts
         // A blank belongs to one separator only; bars at either end.
         {"A | | B", "B", false, 0, "A |  |  B"},
         {"A || B", " B", true, 3, "A  | "},
@@ -60,8 +60,8 @@ std::string sub_missing(const char* mark, const Row& r) {
            r.title + "] (" + r.link + ")";
 }
 std::string reused(const Row& r) {
-    return "Главная статья имеет уже использованный номер связи " + r.link + " [" + r.rubric + " " + r.author +
-           " " + r.title + "] (" + r.link + ")";
+    return "Главная статья имеет уже использованный номер связи " + r.link + " [" + r.rubric + " " + r.author + " " +
+           r.title + "] (" + r.link + ")";
 }
 
 const Row kMain7{"Наука", "А. ИВАНОВ", "Свет", "10", "а7"};
@@ -74,11 +74,7 @@ std::vector<TreeCase> tree_cases() {
         {"main and sub-article", {}, {kMain7, kPlain, kSub7}, "0@0\n2@1\n1@0\n", {}},
         {"missing sub-article", {}, {kMain7, kPlain}, "0@0\n1@0\n", {sub_missing("д7", kMain7)}},
         {"missing main article", {}, {kPlain, kSub9}, "0@0\n", {main_missing("а9", kSub9)}},
-        {"reused link number",
-         {},
-         {kMain7, kMain7, kSub7},
-         "0@0\n2@1\n1@0\n2@1\n",
-         {reused(kMain7), reused(kMain7)}},
+        {"reused link number", {}, {kMain7, kMain7, kSub7}, "0@0\n2@1\n1@0\n2@1\n", {reused(kMain7), reused(kMain7)}},
         {"composite group at its first row",
          {"Разное"},
          {{"Наука", "", "a", "1", ""},

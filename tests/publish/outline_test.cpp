@@ -21,17 +21,18 @@ TEST(BookmarksTree, NestedListsEntitiesAndMarkup) {
         std::string html;  // Windows-1251
         Outline expected;
     };
-    const std::string style = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
+    const std::string style =
+        "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
     const Case cases[] = {
         {"an issue: a list after an entry holds its children",
-         style +
-             "<ul>\r\n<li><a href=\"#3\">[Наука] Иванов — Звёзды</a></li>\r\n<ul>\r\n"
-             "<li><a href=\"#4\">Петров — Луна</a></li>\r\n<ul>\r\n<li><a href=\"#5\">Глубже</a></li>\r\n</ul>\r\n"
-             "<li><a href=\"#6\">Сидоров</a></li>\r\n</ul>\r\n<li><a href=\"#18\">Последняя</a></li>\r\n</ul>\r\n",
+         style + "<ul>\r\n<li><a href=\"#3\">[Наука] Иванов — Звёзды</a></li>\r\n<ul>\r\n"
+                 "<li><a href=\"#4\">Петров — Луна</a></li>\r\n<ul>\r\n<li><a href=\"#5\">Глубже</a></li>\r\n</ul>\r\n"
+                 "<li><a href=\"#6\">Сидоров</a></li>\r\n</ul>\r\n<li><a href=\"#18\">Последняя</a></li>\r\n</ul>\r\n",
          {E("[Наука] Иванов — Звёзды", "#3", {E("Петров — Луна", "#4", {E("Глубже", "#5")}), E("Сидоров", "#6")}),
           E("Последняя", "#18")}},
         {"quotes, backslashes, entities and markup inside a title",
-         "<ul><li><a href=\"#7\">Статья \"в кавычках\" C:\\путь &amp; &laquo;ёлка&raquo; &#1046;&#x416; &nbsp;x</a></li>"
+         "<ul><li><a href=\"#7\">Статья \"в кавычках\" C:\\путь &amp; &laquo;ёлка&raquo; &#1046;&#x416; "
+         "&nbsp;x</a></li>"
          "<li><a href='#8'><font color=red>Красный</font>   <b>жирный</b>\r\n  текст</a></li>"
          "<li><a href=\"#9\">a < b &unknown; &#0;</a></li></ul>",
          {E("Статья \"в кавычках\" C:\\путь & «ёлка» ЖЖ \xA0x", "#7"), E("Красный жирный текст", "#8"),
@@ -114,12 +115,13 @@ TEST(LinkPieces, PiecesSideBySideOnOneLineBecomeOneArea) {
     const std::string b = "(maparea \"1995/1995_04.djvu#2\" \"\" (rect ";
     const Case cases[] = {
         {"three pieces of one link",
-         "select \"p0004.djvu\" # page 4\nset-ant\n" + a + "266 2794 15 53) (xor))\n" + a + "281 2794 1213 53) (xor))\n" + a +
-             "1494 2794 662 53) (xor))\n.\n",
+         "select \"p0004.djvu\" # page 4\nset-ant\n" + a + "266 2794 15 53) (xor))\n" + a +
+             "281 2794 1213 53) (xor))\n" + a + "1494 2794 662 53) (xor))\n.\n",
          "select \"p0004.djvu\" # page 4\nset-ant\n" + a + "266 2794 1890 53) (xor))\n.\n", 2},
         {"another link, another line or a gap stays apart",
          a + "0 10 5 5) (xor))\n" + b + "5 10 5 5) (xor))\n" + b + "10 20 5 5) (xor))\n" + b + "16 20 5 5) (xor))\n",
-         a + "0 10 5 5) (xor))\n" + b + "5 10 5 5) (xor))\n" + b + "10 20 5 5) (xor))\n" + b + "16 20 5 5) (xor))\n", 0},
+         a + "0 10 5 5) (xor))\n" + b + "5 10 5 5) (xor))\n" + b + "10 20 5 5) (xor))\n" + b + "16 20 5 5) (xor))\n",
+         0},
         {"a last line without its line end is kept as it is", a + "0 10 5 5) (xor))\n" + a + "5 10 5 5) (xor))",
          a + "0 10 5 5) (xor))\n" + a + "5 10 5 5) (xor))", 0},
     };

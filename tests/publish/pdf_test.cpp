@@ -40,8 +40,8 @@ void make_pdf(const fs::path& out, int pages) {
     QPDF pdf;
     pdf.emptyPDF();
     for (int i = 0; i < pages; ++i) {
-        QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-            "<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
+        QPDFObjectHandle page = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
         QPDFPageDocumentHelper(pdf).addPage(page, false);
     }
     QPDFWriter writer(pdf, out.c_str());
@@ -207,7 +207,8 @@ TEST(SearchPage, DataHoldsEveryArticleNewestFirstWithoutMarkup) {
     row("Юмор", "", "Ключ ../x", "7", "../x", "2003");
     const std::string djvu = search_data_script(rows, layout::IssueFiles::Djvu);
     const std::string pdf = search_data_script(rows, layout::IssueFiles::Pdf);
-    const std::string first = cp1251::to_utf8("[\"2003\",\"04\",\"3\",\"Юмор\",\"Б. ПЕТРОВ\",\"Смех \\\"до\\\" слёз\",");
+    const std::string first =
+        cp1251::to_utf8("[\"2003\",\"04\",\"3\",\"Юмор\",\"Б. ПЕТРОВ\",\"Смех \\\"до\\\" слёз\",");
     EXPECT_NE(djvu.find(first + "\"2003/2003_04.djvu#3\"]"), std::string::npos) << djvu;
     EXPECT_NE(pdf.find(first + "\"2003/2003_04.pdf#page=3\"]"), std::string::npos) << pdf;
     EXPECT_LT(djvu.find("2003_04"), djvu.find("1992_05_06"));
@@ -219,11 +220,11 @@ TEST(SearchPage, DataHoldsEveryArticleNewestFirstWithoutMarkup) {
 std::string dump_dom(const std::string& url) {
     const fs::path chromium = publish::find_tool("chromium");
     test::TempFolder profile;
-    const auto r = publish::run_tool({chromium.string(), "--headless", "--no-sandbox", "--disable-gpu",
-                                      "--no-first-run", "--disable-background-networking",
-                                      "--disable-component-update", "--disable-sync",
-                                      "--user-data-dir=" + profile.path().string(), "--dump-dom", url},
-                                     std::chrono::seconds(120));
+    const auto r =
+        publish::run_tool({chromium.string(), "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                           "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                           "--user-data-dir=" + profile.path().string(), "--dump-dom", url},
+                          std::chrono::seconds(120));
     return r.out;
 }
 
@@ -235,9 +236,12 @@ std::vector<std::string> hits(const std::string& dom) {
         std::string row = dom.substr(at, end - at), text;
         bool in_tag = false;
         for (const char c : row) {
-            if (c == '<') in_tag = true, text += '|';
-            else if (c == '>') in_tag = false;
-            else if (!in_tag) text += c;
+            if (c == '<')
+                in_tag = true, text += '|';
+            else if (c == '>')
+                in_tag = false;
+            else if (!in_tag)
+                text += c;
         }
         const std::size_t href = row.find("href=\"");
         text += "@" + row.substr(href + 6, row.find('"', href + 6) - href - 6);

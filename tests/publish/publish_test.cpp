@@ -54,30 +54,49 @@ TEST(PublishIssues, OutlinesOfTheIssuesFiles) {
     if (!t.ok()) GTEST_SKIP() << "DjVuLibre (djvused, cjb2, djvm) is not installed: apt-get install djvulibre-bin";
 
     struct Case {
-        const char* key;          // item of the issue list
-        const char* djvu;         // its DjVu file ("" none)
-        int pages;                // 0: a damaged file
-        std::string bookmarks;    // bookmarks/<file key>.htm, Windows-1251 ("" none)
-        Outline expected;         // the outline afterwards
-        const char* journal;      // the error-log entry's issue ("" no entry)
-        const char* message;      // and the start of its message
+        const char* key;        // item of the issue list
+        const char* djvu;       // its DjVu file ("" none)
+        int pages;              // 0: a damaged file
+        std::string bookmarks;  // bookmarks/<file key>.htm, Windows-1251 ("" none)
+        Outline expected;       // the outline afterwards
+        const char* journal;    // the error-log entry's issue ("" no entry)
+        const char* message;    // and the start of its message
     };
     const std::string head = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
     const Case cases[] = {
-        {"1995_05", "1995/1995_05.djvu", 20,
-         head + "<ul>\r\n<li><a href=\"#3\">[Наука] Иванов — \"Звёзды\" и \\слэш</a></li>\r\n<ul>\r\n"
-                "<li><a href=\"#4\">Петров — Луна &amp; Солнце</a></li>\r\n<ul>\r\n<li><a href=\"#5\">Глубже</a></li>\r\n"
-                "</ul>\r\n</ul>\r\n<li><a href=\"#18\">Последняя</a></li>\r\n</ul>\r\n",
+        {"1995_05",
+         "1995/1995_05.djvu",
+         20,
+         head +
+             "<ul>\r\n<li><a href=\"#3\">[Наука] Иванов — \"Звёзды\" и \\слэш</a></li>\r\n<ul>\r\n"
+             "<li><a href=\"#4\">Петров — Луна &amp; Солнце</a></li>\r\n<ul>\r\n<li><a href=\"#5\">Глубже</a></li>\r\n"
+             "</ul>\r\n</ul>\r\n<li><a href=\"#18\">Последняя</a></li>\r\n</ul>\r\n",
          {E("[Наука] Иванов — \"Звёзды\" и \\слэш", "#3", {E("Петров — Луна & Солнце", "#4", {E("Глубже", "#5")})}),
           E("Последняя", "#18")},
-         "", ""},
+         "",
+         ""},
         // The double issue is listed as 1992_05 and stored as 1992_05_06.
-        {"1992_05", "1992/1992_05_06.djvu", 12, head + "<ul>\r\n<li><a href=\"#2\">Двойной номер</a></li>\r\n</ul>\r\n",
-         {E("Двойной номер", "#2")}, "", ""},
-        {"1996_01", "", 0, head + "<ul>\r\n<li><a href=\"#2\">Нет файла</a></li>\r\n</ul>\r\n", {},
-         "1996, №01", "Нет файла DjVu номера"},
-        {"1997_02", "1997/1997_02.djvu", 0, head + "<ul>\r\n<li><a href=\"#2\">Повреждён</a></li>\r\n</ul>\r\n", {},
-         "1997, №02", "Файл DjVu повреждён"},
+        {"1992_05",
+         "1992/1992_05_06.djvu",
+         12,
+         head + "<ul>\r\n<li><a href=\"#2\">Двойной номер</a></li>\r\n</ul>\r\n",
+         {E("Двойной номер", "#2")},
+         "",
+         ""},
+        {"1996_01",
+         "",
+         0,
+         head + "<ul>\r\n<li><a href=\"#2\">Нет файла</a></li>\r\n</ul>\r\n",
+         {},
+         "1996, №01",
+         "Нет файла DjVu номера"},
+        {"1997_02",
+         "1997/1997_02.djvu",
+         0,
+         head + "<ul>\r\n<li><a href=\"#2\">Повреждён</a></li>\r\n</ul>\r\n",
+         {},
+         "1997, №02",
+         "Файл DjVu повреждён"},
         {"1998_03", "1998/1998_03.djvu", 5, "", {}, "1998, №03", "Нет файла закладок"},
         // An unsafe key is never made into a file name.
         {"1999_../../x", "", 0, "", {}, "----, №--", "Ключ номера содержит недопустимые символы"},
@@ -170,7 +189,8 @@ TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
         } catch (const StageError& e) {
             const std::string text = e.what();
             EXPECT_NE(text.find("Не найдена программа"), std::string::npos) << cp1251::to_utf8(text);
-            EXPECT_NE(text.find(std::string("apt-get install ") + c.package), std::string::npos) << cp1251::to_utf8(text);
+            EXPECT_NE(text.find(std::string("apt-get install ") + c.package), std::string::npos)
+                << cp1251::to_utf8(text);
         }
         auto after = snapshot(a.dir.path());
         for (const auto& e : fs::directory_iterator(bin)) after.erase(fs::relative(e.path(), a.dir.path()).string());
@@ -184,11 +204,13 @@ TEST(PublishIssues, BookmarksInTheCheckingFormatAreRefusedByName) {
         const char* html;
         bool checking;
     };
-    const std::string style = "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
+    const std::string style =
+        "<LINK REL=\"stylesheet\" TYPE=\"text/css\" HREF=\"all_content.css\" TITLE=\"style\">\r\n";
     const Case cases[] = {
         {"<ul>\r\n<li><a href=\"#3\">[Разное] <font color=red> - сборная рубрика</font></a></li>\r\n</ul>\r\n", true},
         {"<ul>\r\n<li><a href=\"#3\">[<font color=blue>Наука</font>] Свет (стр. 3)</a></li>\r\n</ul>\r\n", true},
-        {"<ul>\r\n<li><a href=\"#9\">Майская (стр. 9, связь \"<font color=red>а1</font>\")</a></li>\r\n</ul>\r\n", true},
+        {"<ul>\r\n<li><a href=\"#9\">Майская (стр. 9, связь \"<font color=red>а1</font>\")</a></li>\r\n</ul>\r\n",
+         true},
         {"<ul>\r\n<li><a href=\"#3\">[Наука] А. ИВАНОВ — Свет</a></li>\r\n</ul>\r\n", false},
         // A title that speaks of a page in brackets, in the reader format.
         {"<ul>\r\n<li><a href=\"#3\">Как читать ссылки (стр. 3) в тексте</a></li>\r\n</ul>\r\n", false},
@@ -207,8 +229,9 @@ TEST(PublishIssues, BookmarksInTheCheckingFormatAreRefusedByName) {
         ADD_FAILURE() << "no error";
     } catch (const StageError& e) {
         EXPECT_EQ(std::string(e.what()), "Файлы закладок записаны в формате проверки, в DjVu они не вставлены");
-        EXPECT_EQ(e.detail(), "bookmarks/1995_05.htm, bookmarks/1992_05_06.htm: постройте их заново кнопкой "
-                              "\"3. Создать файлы навигации и закладки\" (в командной строке: oglavlenie-cli build).");
+        EXPECT_EQ(e.detail(),
+                  "bookmarks/1995_05.htm, bookmarks/1992_05_06.htm: постройте их заново кнопкой "
+                  "\"3. Создать файлы навигации и закладки\" (в командной строке: oglavlenie-cli build).");
     }
     EXPECT_EQ(snapshot(a.dir.path()), before);
 }
@@ -226,9 +249,11 @@ TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) 
     const DjvuTools t;
     const fs::path chromium = publish::find_tool("chromium"), pdf2djvu = publish::find_tool("pdf2djvu");
     if (!t.ok() || chromium.empty() || pdf2djvu.empty()) {
-        std::printf("SKIPPED: the pages path needs Chromium, pdf2djvu and DjVuLibre: "
-                    "apt-get install chromium pdf2djvu djvulibre-bin\n");
-        GTEST_SKIP() << "Chromium, pdf2djvu or DjVuLibre is not installed: apt-get install chromium pdf2djvu djvulibre-bin";
+        std::printf(
+            "SKIPPED: the pages path needs Chromium, pdf2djvu and DjVuLibre: "
+            "apt-get install chromium pdf2djvu djvulibre-bin\n");
+        GTEST_SKIP()
+            << "Chromium, pdf2djvu or DjVuLibre is not installed: apt-get install chromium pdf2djvu djvulibre-bin";
     }
     Archive a;
     a.session.content_book = test::small_archive();

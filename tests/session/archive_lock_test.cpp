@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <ctime>
 
 #include "common/cp1251.h"
 #include "common/lines.h"
@@ -93,7 +93,8 @@ TEST(ArchiveLock, StaleLocksAreTakenOverLiveOnesAreNot) {
     };
     const Case cases[] = {
         {"its process is gone on this computer", this_host(), dead_pid(), std::chrono::minutes(0), true},
-        {"its process runs on this computer", this_host(), static_cast<long>(::getppid()), std::chrono::minutes(0), false},
+        {"its process runs on this computer", this_host(), static_cast<long>(::getppid()), std::chrono::minutes(0),
+         false},
         {"another computer's, renewed lately", "far-away-pc", 1, std::chrono::minutes(5), false},
         {"another computer's, not renewed for long", "far-away-pc", 1, std::chrono::minutes(45), true},
     };

@@ -41,7 +41,9 @@ TEST(ErrorLog, SavedFileIsWindows1251WithCrLfAfterEveryLineAndReplacesTheFile) {
               "1: 1995, №05, 12, Номер страницы 0, находится вне диапазона 1-200\r\n"
               "2: 1992, №05, , пустая страница\r\n");
     // Windows-1251 without a byte-order mark: "№" is one byte, 0xB9.
-    EXPECT_EQ(bytes.substr(0, 12), "1: 1995, \xb9" "05");
+    EXPECT_EQ(bytes.substr(0, 12),
+              "1: 1995, \xb9"
+              "05");
 
     log.clear();
     log.save(file);

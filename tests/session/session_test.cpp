@@ -44,8 +44,10 @@ TEST(Session, ContentsWorkbookIsContentXlsElseContentXlsx) {
         bool xls, xlsx;
         const char* used;
     };
-    const Case cases[] = {{false, false, "content.xls"}, {true, false, "content.xls"},
-                          {false, true, "content.xlsx"}, {true, true, "content.xls"}};
+    const Case cases[] = {{false, false, "content.xls"},
+                          {true, false, "content.xls"},
+                          {false, true, "content.xlsx"},
+                          {true, true, "content.xls"}};
     for (const Case& c : cases) {
         const test::TempFolder scratch;
         const std::filesystem::path& folder = scratch.path();

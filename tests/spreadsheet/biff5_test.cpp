@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "spreadsheet/expect_cells.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
+#include "spreadsheet/expect_cells.h"
 #include "spreadsheet/libreoffice.h"
-#include "temp_folder.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
+#include "temp_folder.h"
 
 namespace ogl::sheet {
 namespace {
@@ -39,19 +39,19 @@ const std::vector<Expect>& values_book_cells() {
         {"Данные", 2, 3, N(1995)},  // RK integer
         {"Данные", 2, 4, N(0.5)},   // RK float
         {"Данные", 3, 1, T("Ёжик — «ёлка» №5")},
-        {"Данные", 3, 2, N(1e20)},   // NUMBER
+        {"Данные", 3, 2, N(1e20)},  // NUMBER
         {"Данные", 3, 3, N(-7)},
-        {"Данные", 3, 4, N(12.34)},  // RK scaled by 100
+        {"Данные", 3, 4, N(12.34)},     // RK scaled by 100
         {"Данные", 4, 1, wb::Value()},  // BLANK
         {"Данные", 4, 2, N(7)},         // MULRK
         {"Данные", 4, 3, N(-3.25)},
         {"Данные", 4, 4, N(100000)},
-        {"Данные", 5, 1, N(42)},           // FORMULA, number result
-        {"Данные", 5, 2, T("итог")},       // FORMULA, text result in STRING
-        {"Данные", 5, 3, N(7)},            // FORMULA with the old id 0x0406
-        {"Данные", 5, 4, B(true)},         // FORMULA, boolean result
-        {"Данные", 5, 5, E("#DIV/0!")},    // FORMULA, error result
-        {"Данные", 6, 1, B(true)},         // BOOLERR
+        {"Данные", 5, 1, N(42)},         // FORMULA, number result
+        {"Данные", 5, 2, T("итог")},     // FORMULA, text result in STRING
+        {"Данные", 5, 3, N(7)},          // FORMULA with the old id 0x0406
+        {"Данные", 5, 4, B(true)},       // FORMULA, boolean result
+        {"Данные", 5, 5, E("#DIV/0!")},  // FORMULA, error result
+        {"Данные", 6, 1, B(true)},       // BOOLERR
         {"Данные", 6, 2, B(false)},
         {"Данные", 6, 3, E("#N/A")},
         {"Данные", 6, 4, E("#DIV/0!")},
@@ -109,18 +109,24 @@ TEST(Biff5, ReadsCellsSheetsAndNames) {
 TEST(Biff5, ReadsTextsOfTheWorkbooksCodePage) {
     struct Case {
         const char* file;
-        const char* sheet;        // as the stages see it
-        const char* sheet_utf8;   // as the file spells it
+        const char* sheet;       // as the stages see it
+        const char* sheet_utf8;  // as the file spells it
         std::vector<Expect> cells;
         std::vector<std::pair<std::pair<int, int>, const char*>> exact;  // (row, col) -> UTF-8
     };
     const std::vector<Case> cases = {
-        {"biff5_cp1252.xls", "Bl?tt", "Bl\xC3\xA4tt",
+        {"biff5_cp1252.xls",
+         "Bl?tt",
+         "Bl\xC3\xA4tt",
          {{"Bl?tt", 1, 1, T("Caf? G?the")}, {"Bl?tt", 1, 2, T("na?ve")}, {"Bl?tt", 2, 1, N(1)}},
          {{{1, 1}, "Caf\xC3\xA9 G\xC3\xB6the"}, {{1, 2}, "na\xC3\xAFve"}}},
-        {"biff5_mac.xls", "?rkusz1", "\xC3\x84rkusz1",
+        {"biff5_mac.xls",
+         "?rkusz1",
+         "\xC3\x84rkusz1",
          {{"?rkusz1", 1, 1, T("??d?")}, {"?rkusz1", 2, 1, N(2)}},
-         {{{1, 1}, "\xC5\x81\xC3\xB3" "d\xC5\xBA"}}},
+         {{{1, 1},
+           "\xC5\x81\xC3\xB3"
+           "d\xC5\xBA"}}},
     };
     for (const Case& c : cases) {
         test::TempFolder dir;
@@ -148,9 +154,8 @@ TEST(Biff5, BooleansAndErrorsKeepTheirType) {
         int row, col;
         CellType type;
     } cases[] = {
-        {5, 4, CellType::Boolean}, {5, 5, CellType::Error}, {6, 1, CellType::Boolean},
-        {6, 2, CellType::Boolean}, {6, 3, CellType::Error}, {6, 4, CellType::Error},
-        {5, 2, CellType::Text},    {5, 1, CellType::Number},
+        {5, 4, CellType::Boolean}, {5, 5, CellType::Error}, {6, 1, CellType::Boolean}, {6, 2, CellType::Boolean},
+        {6, 3, CellType::Error},   {6, 4, CellType::Error}, {5, 2, CellType::Text},    {5, 1, CellType::Number},
     };
     for (const auto& c : cases) EXPECT_EQ(sheet->cell(c.row, c.col)->type(), c.type) << "R" << c.row << "C" << c.col;
     EXPECT_EQ(sheet->cell(6, 3)->error_code, 0x2A);
@@ -162,7 +167,8 @@ TEST(Biff5, BooleansAndErrorsKeepTheirType) {
 TEST(Biff5, LibreOfficeReadsTheFixturesAlike) {
     if (!test::libreoffice_installed()) GTEST_SKIP() << "LibreOffice is not installed";
     test::TempFolder dir;
-    ASSERT_TRUE(test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path(), "xlsx"));
+    ASSERT_TRUE(
+        test::libreoffice_convert({fixture("biff5_values.xls"), fixture("biff5_issue.xls")}, dir.path(), "xlsx"));
     for (const char* name : {"biff5_values", "biff5_issue"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(dump(*open_book(dir.path() / (std::string(name) + ".xlsx"))),
@@ -200,7 +206,8 @@ TEST(Biff5, SavesAsExcel97) {
         EXPECT_EQ(dump(*open_book(dir.path() / "lo" / "biff5_values.xlsx")), dump(*saved));
     }
 
-    if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") != 0) GTEST_SKIP() << "python3-xlrd is not installed";
+    if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-xlrd is not installed";
     const fs::path out = dir.path() / "xlrd.txt";
     const std::string cmd =
         "/usr/bin/python3 -c '\n"
@@ -218,7 +225,8 @@ TEST(Biff5, SavesAsExcel97) {
         "        sh, r1, r2, c1, c2 = n.area2d()\n"
         "        out.append(\"%s %s %d %d %d %d\" % (n.name, sh.name, r1, r2, c1, c2))\n"
         "open(sys.argv[2], \"w\", encoding=\"utf-8\").write(\"\\n\".join(out) + \"\\n\")\n"
-        "' '" + path.string() + "' '" + out.string() + "'";
+        "' '" +
+        path.string() + "' '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     // Cell types of xlrd: 1 text, 2 number, 3 date (a number with a date
     // format: the cell formats came along), 4 boolean, 5 error.

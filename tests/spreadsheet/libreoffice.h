@@ -21,8 +21,8 @@ inline bool libreoffice_convert(const std::vector<std::filesystem::path>& files,
                                 const std::string& filter) {
     std::filesystem::create_directories(out_dir);
     const std::filesystem::path profile = "/tmp/lo-profile-ogl-test-" + std::to_string(getpid());
-    std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + profile.string() + " --headless --convert-to '" + filter + "' --outdir '" +
-                      out_dir.string() + "'";
+    std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + profile.string() +
+                      " --headless --convert-to '" + filter + "' --outdir '" + out_dir.string() + "'";
     for (const auto& f : files) cmd += " '" + f.string() + "'";
     cmd += " >/dev/null 2>&1";
     const bool done = std::system(cmd.c_str()) == 0;

@@ -114,18 +114,20 @@ TEST(Lossless, AnotherReaderSeesTheSameWorkbook) {
     // LibreOffice opens every copy (and converts it to the other format).
     EXPECT_TRUE(test::libreoffice_convert(xlsx_copies, dir.path() / "lo", "xls:MS Excel 97"));
     EXPECT_TRUE(test::libreoffice_convert(xls_copies, dir.path() / "lo", "xlsx"));
-    for (const auto& copy : xlsx_copies) EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xls"))) << copy;
-    for (const auto& copy : xls_copies) EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xlsx"))) << copy;
+    for (const auto& copy : xlsx_copies)
+        EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xls"))) << copy;
+    for (const auto& copy : xls_copies)
+        EXPECT_TRUE(fs::exists(dir.path() / "lo" / copy.filename().replace_extension(".xlsx"))) << copy;
     // The chart drawn on a sheet of the LibreOffice fixture is still there in
     // every copy.
     for (const auto& copy : xls_copies) {
         if (copy.filename().string().find("libreoffice") == std::string::npos) continue;
-        const sheet::xlsx::ZipIn lo(
-            std::make_shared<const std::string>(read_file(dir.path() / "lo" / copy.filename().replace_extension(".xlsx"))));
+        const sheet::xlsx::ZipIn lo(std::make_shared<const std::string>(
+            read_file(dir.path() / "lo" / copy.filename().replace_extension(".xlsx"))));
         // (LibreOffice numbers the charts across the files it converts at once.)
-        EXPECT_TRUE(std::any_of(lo.names().begin(), lo.names().end(),
-                                [](const std::string& part) { return part.rfind("xl/charts/chart", 0) == 0; }))
-            << copy;
+        EXPECT_TRUE(std::any_of(lo.names().begin(), lo.names().end(), [](const std::string& part) {
+            return part.rfind("xl/charts/chart", 0) == 0;
+        })) << copy;
     }
 }
 

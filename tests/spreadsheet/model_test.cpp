@@ -33,9 +33,16 @@ std::vector<std::string> column_texts(const wb::Worksheet& ws, int col, int rows
 
 TEST(Value, AsText) {
     const std::vector<std::pair<Value, std::string>> cases = {
-        {N(12), "12"},         {N(1995), "1995"},     {N(0.1), "0.1"},  {N(-3.5), "-3.5"},
-        {N(-0.0), "0"},        {N(1e20), "1e+20"},    {N(2.0 / 3), "0.6666666666666666"},
-        {T("05"), "05"},       {T(""), ""},           {Value(), ""},
+        {N(12), "12"},
+        {N(1995), "1995"},
+        {N(0.1), "0.1"},
+        {N(-3.5), "-3.5"},
+        {N(-0.0), "0"},
+        {N(1e20), "1e+20"},
+        {N(2.0 / 3), "0.6666666666666666"},
+        {T("05"), "05"},
+        {T(""), ""},
+        {Value(), ""},
     };
     for (const auto& [v, text] : cases) EXPECT_EQ(v.as_text(), text);
 }
@@ -144,11 +151,12 @@ TEST(Sheet, SortOrderPutsPagesInNumberOrder) {
     // before other texts, texts compare without regard to case, empty last.
     Book book;
     auto& ws = book.add_sheet("Лист");
-    ws.write(1, 1, column({T("10"), T("Б"), T("2"), Value(), N(1), T("а"), T("1a"), T("-3"), T("+4"),
-                           T("99999999999"), N(2.5), T(""), T("б")}));
+    ws.write(1, 1,
+             column({T("10"), T("Б"), T("2"), Value(), N(1), T("а"), T("1a"), T("-3"), T("+4"), T("99999999999"),
+                     N(2.5), T(""), T("б")}));
     ws.sort({1, 0, 0, false});
-    EXPECT_EQ(column_texts(ws, 1, 13), (std::vector<std::string>{"-3", "1", "2", "2.5", "+4", "10", "1a",
-                                                                 "99999999999", "а", "Б", "б", "", ""}));
+    EXPECT_EQ(column_texts(ws, 1, 13), (std::vector<std::string>{"-3", "1", "2", "2.5", "+4", "10", "1a", "99999999999",
+                                                                 "а", "Б", "б", "", ""}));
 }
 
 TEST(Sheet, SortMovesWholeRowsStablyOnThreeKeys) {
@@ -168,8 +176,8 @@ TEST(Sheet, SortMovesWholeRowsStablyOnThreeKeys) {
         for (int c = 0; c < 4; ++c) b.set_text(r + 1, c + 1, rows[r][c]);
     ws.write(1, 1, b);
     ws.sort({2, 3, 4, true});
-    EXPECT_EQ(column_texts(ws, 1, 7), (std::vector<std::string>{"Заголовок", "четвёртая", "пятая", "третья",
-                                                                "вторая", "первая", "шестая"}));
+    EXPECT_EQ(column_texts(ws, 1, 7),
+              (std::vector<std::string>{"Заголовок", "четвёртая", "пятая", "третья", "вторая", "первая", "шестая"}));
     EXPECT_EQ(column_texts(ws, 4, 7), (std::vector<std::string>{"Стр", "3", "3", "7", "5", "5", "1"}));
 
     // Without a header the first row sorts with the others.
@@ -184,7 +192,7 @@ TEST(Book, NamesAreReplacedAndListedAlphabetically) {
     book.add_name("b", "=Содержание!R1C1");
     book.add_name("Выпуск", "=Содержание!R2C1:R41C7");
     book.add_name("A_c", "='Мой лист'!R3C3");
-    book.add_name("a", "=содержание!R5C5");  // sheet names match without regard to case
+    book.add_name("a", "=содержание!R5C5");        // sheet names match without regard to case
     book.add_name("B", "=Содержание!R9C1:R10C2");  // replaces "b"
     std::vector<std::pair<std::string, std::string>> got;
     for (int i = 1; i <= book.name_count(); ++i) got.emplace_back(book.name_item(i).name, book.name_item(i).reference);
@@ -214,11 +222,26 @@ TEST(Book, RefusesNamesASpreadsheetWouldRefuse) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"Выпуск_1995_05", true}, {"_x", true},       {"\\a", true},      {"a.b", true},
-        {"XFE1", true},           {"A", true},        {"Ёлка", true},      {longest, true},
-        {"", false},              {"1abc", false},    {".a", false},       {"A1", false},
-        {"xfd1048576", false},    {"R1C1", false},    {"r", false},        {"C", false},
-        {"RC", false},            {"R2C", false},     {"имя с пробелом", false}, {"a-b", false},
+        {"Выпуск_1995_05", true},
+        {"_x", true},
+        {"\\a", true},
+        {"a.b", true},
+        {"XFE1", true},
+        {"A", true},
+        {"Ёлка", true},
+        {longest, true},
+        {"", false},
+        {"1abc", false},
+        {".a", false},
+        {"A1", false},
+        {"xfd1048576", false},
+        {"R1C1", false},
+        {"r", false},
+        {"C", false},
+        {"RC", false},
+        {"R2C", false},
+        {"имя с пробелом", false},
+        {"a-b", false},
         {longest + "n", false},
     };
     for (const auto& c : cases) {
@@ -235,9 +258,11 @@ TEST(Book, RefusesNamesASpreadsheetWouldRefuse) {
 }
 
 TEST(Book, SheetNames) {
-    for (const std::string& bad : std::vector<std::string>{"", "a:b", "a/b", "a\\b", "a?", "a*", "[a]", "'a", "a'", std::string(32, 'x')})
+    for (const std::string& bad :
+         std::vector<std::string>{"", "a:b", "a/b", "a\\b", "a?", "a*", "[a]", "'a", "a'", std::string(32, 'x')})
         EXPECT_FALSE(sheet::is_valid_sheet_name(bad)) << bad;
-    for (const std::string& good : std::vector<std::string>{"Содержание", "Лист 'один' и два", "a!b", std::string(31, 'x')})
+    for (const std::string& good :
+         std::vector<std::string>{"Содержание", "Лист 'один' и два", "a!b", std::string(31, 'x')})
         EXPECT_TRUE(sheet::is_valid_sheet_name(good)) << good;
     Book book;
     book.add_sheet("Лист");

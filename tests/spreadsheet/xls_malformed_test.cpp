@@ -138,18 +138,19 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         set32(b, 1024 + 128 + 68, 1);  // Workbook is its own sibling
         cases.push_back({"directory loop", b, "зациклен"});
     }
-    cases.push_back({"SST count larger than its strings", xls::cfb::write(stream("", sst(5, {"a", "b"}), "")),
-                     "а не 5"});
+    cases.push_back(
+        {"SST count larger than its strings", xls::cfb::write(stream("", sst(5, {"a", "b"}), "")), "а не 5"});
     cases.push_back({"string longer than the SST", xls::cfb::write(stream("", sst(1, {"a"}).substr(0, 13) + "", "")),
                      "запись 0x00FC короче"});
     {
         std::string big = rec(0x0042, "\xB0\x04");
         big[2] = '\xF0';
         big[3] = '\xFF';  // length 0xFFF0, past the 4096-byte stream
-        cases.push_back({"record length past the stream", xls::cfb::write(bof(0x0600, 5) + big), "выходит за конец потока"});
+        cases.push_back(
+            {"record length past the stream", xls::cfb::write(bof(0x0600, 5) + big), "выходит за конец потока"});
     }
-    cases.push_back({"string index past the SST", xls::cfb::write(stream("", sst(1, {"a"}), labelsst(0, 0, 7))),
-                     "общую строку 7"});
+    cases.push_back(
+        {"string index past the SST", xls::cfb::write(stream("", sst(1, {"a"}), labelsst(0, 0, 7))), "общую строку 7"});
     {
         std::string d;
         put16(d, 0);
@@ -167,7 +168,8 @@ TEST(XlsMalformed, EachDamageGivesAClearError) {
         // a row in the file, a whole stored row in memory.
         std::string blanks;
         for (unsigned r = 0; r < 33000; ++r) blanks += cell(0x0201, r, 255, "");
-        cases.push_back({"styled blanks beyond memory", xls::cfb::write(stream("", "", blanks)), "слишком много ячеек"});
+        cases.push_back(
+            {"styled blanks beyond memory", xls::cfb::write(stream("", "", blanks)), "слишком много ячеек"});
     }
     cases.push_back({"encrypted", xls::cfb::write(stream(rec(0x002F, std::string(54, '\1')), "", "")), "зашифрована"});
     cases.push_back({"BIFF5 globals without EOF", xls::cfb::write(bof(0x0500, 5)), "EOF"});
@@ -191,9 +193,9 @@ TEST(XlsMalformed, ToleratedQuirks) {
     EXPECT_EQ(book.find_sheet("S")->cell(1, 1)->value.text_value(), "hello");
 
     Book chart("", FileFormat::Xls);
-    xls::load(chart, xls::cfb::write(stream("", sst(1, {"x"}),
-                                            bof(0x0600, 0x20) + labelsst(5, 5, 0) + rec(0x000A, "") +
-                                                labelsst(1, 1, 0))));
+    xls::load(chart,
+              xls::cfb::write(stream("", sst(1, {"x"}),
+                                     bof(0x0600, 0x20) + labelsst(5, 5, 0) + rec(0x000A, "") + labelsst(1, 1, 0))));
     EXPECT_EQ(chart.find_sheet("S")->cell(6, 6), nullptr);  // the chart's records are not the sheet's
     EXPECT_EQ(chart.find_sheet("S")->cell(2, 2)->value.text_value(), "x");
 

@@ -1,10 +1,10 @@
 // Reading .xls files written by LibreOffice and by xlwt.
 #include <gtest/gtest.h>
 
-#include "spreadsheet/expect_cells.h"
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "spreadsheet/engine.h"
+#include "spreadsheet/expect_cells.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/xls.h"
 

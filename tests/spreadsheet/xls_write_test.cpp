@@ -2,13 +2,13 @@
 // spreadsheet application opens it with the same values and names.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <unistd.h>
 
 #include "common/lines.h"
 #include "libreoffice.h"
@@ -36,8 +36,10 @@ std::string dump(const Book& book, bool styles = true) {
                 const Cell& cell = row[c];
                 if (cell.value.is_empty() && (cell.style == 0 || !styles)) continue;
                 out += wb::cell_address(r, static_cast<int>(c) + 1) + " " +
-                       (cell.value.is_text() ? "T:" : cell.value.is_number() ? "N:" : "E:") + cell.value.as_text() +
-                       (styles ? " xf" + std::to_string(cell.style) : std::string()) + "\n";
+                       (cell.value.is_text()     ? "T:"
+                        : cell.value.is_number() ? "N:"
+                                                 : "E:") +
+                       cell.value.as_text() + (styles ? " xf" + std::to_string(cell.style) : std::string()) + "\n";
             }
         }
     }
@@ -78,8 +80,8 @@ TEST(XlsWrite, FilesReadBackIdenticallyAndSaveStably) {
 TEST(XlsWrite, NewWorkbookKeepsEveryValue) {
     Book book("", FileFormat::Xls);
     Sheet& a = book.add_sheet("Содержание");
-    const double numbers[] = {0, 1, -1, 1995, 536870911, 536870912, -536870912, -536870913, 0.5, 12.34, -7.25,
-                              0.1, 1e20, 1e-300, 123456789.123, 0.0125, 4294967296.0, -0.001};
+    const double numbers[] = {0,     1,     -1,  1995, 536870911, 536870912,     -536870912, -536870913,   0.5,
+                              12.34, -7.25, 0.1, 1e20, 1e-300,    123456789.123, 0.0125,     4294967296.0, -0.001};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         a.set_value(1, static_cast<int>(i) + 1, wb::Value::number(numbers[i]));  // one MULRK/NUMBER row
         a.set_value(static_cast<int>(i) + 2, 1, wb::Value::number(numbers[i]));  // single cells
@@ -129,8 +131,10 @@ TEST(XlsWrite, RowHeightsAndHiddenRowsAreKept) {
         b[at] = static_cast<char>(v & 0xFF);
         b[at + 1] = static_cast<char>(v >> 8);
     };
-    const std::map<unsigned, std::pair<unsigned, unsigned>> special = {  // row: height, flags
-        {1, {600, 0x0140}}, {3, {255, 0x0120}}, {6, {500, 0x0141}}};
+    const std::map<unsigned, std::pair<unsigned, unsigned>> special = {// row: height, flags
+                                                                       {1, {600, 0x0140}},
+                                                                       {3, {255, 0x0120}},
+                                                                       {6, {500, 0x0141}}};
     for (std::size_t at = 0; at + 4 <= stream.size(); at += 4 + u16(stream, at + 2)) {
         if (u16(stream, at) != xls::rt::kRow) continue;
         if (auto it = special.find(u16(stream, at + 4)); it != special.end()) {
@@ -146,7 +150,8 @@ TEST(XlsWrite, RowHeightsAndHiddenRowsAreKept) {
     const std::string saved = xls::cfb::read(book.to_bytes()).workbook;
     std::map<unsigned, std::pair<unsigned, unsigned>> rows;
     for (std::size_t at = 0; at + 4 <= saved.size(); at += 4 + u16(saved, at + 2))
-        if (u16(saved, at) == xls::rt::kRow) rows[u16(saved, at + 4)] = {u16(saved, at + 4 + 6), u16(saved, at + 4 + 12)};
+        if (u16(saved, at) == xls::rt::kRow)
+            rows[u16(saved, at + 4)] = {u16(saved, at + 4 + 6), u16(saved, at + 4 + 12)};
     const std::map<unsigned, std::pair<unsigned, unsigned>> want = {
         {0, {255, 0x0100}}, {1, {600, 0x0140}}, {3, {255, 0x0120}}, {6, {500, 0x0141}}};
     EXPECT_EQ(rows, want);
@@ -196,9 +201,12 @@ TEST(XlsWrite, FormulasOfUnchangedCellsAreKept) {
          [](Book& b) { b.worksheet("Содержание").write(4, 2, one_value(99)); }, b_group},
         {"the first cell of a shared formula overwritten",
          [](Book& b) { b.worksheet("Содержание").write(2, 4, one_value(1)); }, d_group},
-        {"a formula's cell cleared", [](Book& b) { b.find_sheet("Содержание")->set_value(1, 6, wb::Value()); }, {"0,5"}},
+        {"a formula's cell cleared",
+         [](Book& b) { b.find_sheet("Содержание")->set_value(1, 6, wb::Value()); },
+         {"0,5"}},
         {"the array formula overwritten",
-         [](Book& b) { b.worksheet("Содержание").write(3, 6, one_value(7)); }, {"2,5", "group 2,5"}},
+         [](Book& b) { b.worksheet("Содержание").write(3, 6, one_value(7)); },
+         {"2,5", "group 2,5"}},
         {"the name it uses deleted", [](Book& b) { b.delete_name("числа"); }, {"0,5"}},
     };
     auto original = open_book(fixture("formulas.xls"));
@@ -328,7 +336,8 @@ TEST(XlsWrite, LibreOfficeOpensSavedWorkbooks) {
         EXPECT_NE(column_width(*ours->find_sheet("Содержание"), col), 0);
         // LibreOffice keeps widths in its own units: a unit or two of 1/256 character may go.
         EXPECT_NEAR(column_width(*theirs->find_sheet("Содержание"), col),
-                    column_width(*ours->find_sheet("Содержание"), col), 4) << "column " << col;
+                    column_width(*ours->find_sheet("Содержание"), col), 4)
+            << "column " << col;
     }
 }
 

@@ -14,10 +14,10 @@
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "libreoffice.h"
-#include "temp_folder.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace ogl;
@@ -50,31 +50,49 @@ std::string package(const std::string& rows) {
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + type + "sheet.main+xml\"/>"
-         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + type + "worksheet+xml\"/>"
-         "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + type + "styles+xml\"/>"
-         "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + type + "sharedStrings+xml\"/>"
-         "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"" + type + "calcChain+xml\"/></Types>"},
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" +
+             type +
+             "sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" +
+             type +
+             "worksheet+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"" +
+             type +
+             "styles+xml\"/>"
+             "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" +
+             type +
+             "sharedStrings+xml\"/>"
+             "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"" +
+             type + "calcChain+xml\"/></Types>"},
         {"_rels/.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
         {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"" +
                                 cp1251::to_utf8("Формулы") + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/>"
-         "<Relationship Id=\"rId3\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-         "<Relationship Id=\"rId4\" Type=\"" + rel + "/calcChain\" Target=\"calcChain.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"" +
+             rel +
+             "/styles\" Target=\"styles.xml\"/>"
+             "<Relationship Id=\"rId3\" Type=\"" +
+             rel +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+             "<Relationship Id=\"rId4\" Type=\"" +
+             rel + "/calcChain\" Target=\"calcChain.xml\"/></Relationships>"},
         {"xl/styles.xml",
-         "<styleSheet xmlns=\"" + main + "\"><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
-         "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\">"
-         "<border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"2\"><xf xfId=\"0\"/>"
-         "<xf numFmtId=\"2\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"},
+         "<styleSheet xmlns=\"" + main +
+             "\"><fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font>"
+             "</fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\">"
+             "<border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs><cellXfs count=\"2\"><xf xfId=\"0\"/>"
+             "<xf numFmtId=\"2\" xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"},
         {"xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\" count=\"0\" uniqueCount=\"0\"/>"},
         {"xl/calcChain.xml", "<calcChain xmlns=\"" + main + "\"><c r=\"C1\" i=\"1\"/><c r=\"B2\"/></calcChain>"},
-        {kSheetPart, "<worksheet xmlns=\"" + main + "\"><dimension ref=\"A1:G4\"/><sheetData>" +
-                         utf8(rows) + "</sheetData></worksheet>"},
+        {kSheetPart, "<worksheet xmlns=\"" + main + "\"><dimension ref=\"A1:G4\"/><sheetData>" + utf8(rows) +
+                         "</sheetData></worksheet>"},
     };
     sheet::xlsx::ZipOut zout;
     for (const auto& [name, bytes] : parts) zout.add(name, bytes);
@@ -174,19 +192,19 @@ TEST(XlsxFormulas, KeptWhileEveryCellOfThemKeepsItsValue) {
         {"the value a formula cell had written there again", [](wb::Worksheet& ws) { put(ws, "C1", Value::number(6)); },
          all},
         {"a value beside the formulas", [](wb::Worksheet& ws) { put(ws, "H5", Value::text("рядом")); }, all},
-        {"a formula cell overwritten", [](wb::Worksheet& ws) { put(ws, "C1", Value::text("число")); },
-         all_but({"C1"})},
-        {"a text result overwritten", [](wb::Worksheet& ws) { put(ws, "D1", Value::text("мало")); },
-         all_but({"D1"})},
+        {"a formula cell overwritten", [](wb::Worksheet& ws) { put(ws, "C1", Value::text("число")); }, all_but({"C1"})},
+        {"a text result overwritten", [](wb::Worksheet& ws) { put(ws, "D1", Value::text("мало")); }, all_but({"D1"})},
         {"the master of a shared formula overwritten", [](wb::Worksheet& ws) { put(ws, "B2", Value::number(5)); },
          all_but({"B2", "B3", "B4"})},
         {"a cell of a shared formula overwritten", [](wb::Worksheet& ws) { put(ws, "B4", Value::number(5)); },
          all_but({"B2", "B3", "B4"})},
         {"a result of an array formula overwritten", [](wb::Worksheet& ws) { put(ws, "C4", Value::number(7)); },
          all_but({"C2"})},
-        {"a result of an array formula emptied", [](wb::Worksheet& ws) { put(ws, "C3", Value()); },
-         all_but({"C2"})},
-        {"rows sorted under the header", [](wb::Worksheet& ws) { ws.sort(wb::SortSpec{1, 0, 0, true}); },
+        {"a result of an array formula emptied", [](wb::Worksheet& ws) { put(ws, "C3", Value()); }, all_but({"C2"})},
+        {"rows sorted under the header",
+         [](wb::Worksheet& ws) {
+             ws.sort(wb::SortSpec{1, 0, 0, true});
+         },
          all_but({"B2", "B3", "B4", "C2"})},
         {"the sheet cleared and its first values written again",
          [](wb::Worksheet& ws) {
@@ -253,19 +271,22 @@ TEST(XlsxFormulas, GroupsTheFileHasBrokenAreWrittenAsValues) {
     };
     const std::vector<Case> cases = {
         {"a shared formula without its master",
-         "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"3\"/><v>1</v></c></row>", {"Z9"}},
+         "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"3\"/><v>1</v></c></row>",
+         {"Z9"}},
         {"a shared formula with two masters",
          "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">1</f><v>1</v></c></row>"
          "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" si=\"0\">2</f><v>2</v></c></row>",
          {"Z9"}},
         {"an array formula off the corner of its range",
-         "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"A1:B2\">1</f><v>1</v></c></row>", {"Z9"}},
-        {"an array formula without a range", "<row r=\"1\"><c r=\"A1\"><f t=\"array\">1</f><v>1</v></c></row>",
+         "<row r=\"2\"><c r=\"B2\"><f t=\"array\" ref=\"A1:B2\">1</f><v>1</v></c></row>",
          {"Z9"}},
+        {"an array formula without a range", "<row r=\"1\"><c r=\"A1\"><f t=\"array\">1</f><v>1</v></c></row>", {"Z9"}},
         {"an array range beyond the sheet",
-         "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFE2\">1</f><v>1</v></c></row>", {"Z9"}},
+         "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFE2\">1</f><v>1</v></c></row>",
+         {"Z9"}},
         {"an array range over the whole sheet",
-         "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>", {"Z9"}},
+         "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row>",
+         {"Z9"}},
         {"a formula inside an array's range",
          "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A2\">1</f><v>1</v></c></row>"
          "<row r=\"2\"><c r=\"A2\"><f>1+1</f><v>2</v></c></row>",

@@ -12,10 +12,10 @@
 #include "common/cp1251.h"
 #include "common/lines.h"
 #include "libreoffice.h"
-#include "temp_folder.h"
 #include "spreadsheet/engine.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace ogl;
@@ -168,8 +168,8 @@ TEST(XlsxRead, FileWrittenBySpreadsheetApplication) {
                             {"Мой лист", "A1", T("x")},
                             {"Мой лист", "B2", N(42)},
                         });
-    EXPECT_EQ(names_of(*book), (NameList{{"abc", "='Мой лист'!R1C1:R2C2"},
-                                         {"Выпуск_1995_05", "=Содержание!R2C1:R4C3"}}));
+    EXPECT_EQ(names_of(*book),
+              (NameList{{"abc", "='Мой лист'!R1C1:R2C2"}, {"Выпуск_1995_05", "=Содержание!R2C1:R4C3"}}));
     EXPECT_FALSE(book->modified());
 }
 
@@ -218,8 +218,8 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
         const char* file;
         const char* sheet;
     };
-    for (const Case c : {Case{"lo_content.xlsx", "Содержание"}, Case{"openpyxl.xlsx", "Данные"},
-                         Case{"handmade.xlsx", "Лист1"}}) {
+    for (const Case c :
+         {Case{"lo_content.xlsx", "Содержание"}, Case{"openpyxl.xlsx", "Данные"}, Case{"handmade.xlsx", "Лист1"}}) {
         SCOPED_TRACE(c.file);
         TempFolder dir;
         const fs::path path = dir.copy_of(fixture(c.file));
@@ -259,8 +259,7 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
         const auto new_parts = parts_of(read_file(path));
         for (const auto& [name, bytes] : old_parts) {
             if (name.find("worksheets/") != std::string::npos || name == "xl/workbook.xml" ||
-                name == "xl/sharedStrings.xml" || name == "[Content_Types].xml" ||
-                name == "xl/_rels/workbook.xml.rels")
+                name == "xl/sharedStrings.xml" || name == "[Content_Types].xml" || name == "xl/_rels/workbook.xml.rels")
                 continue;
             if (name == "xl/calcChain.xml") {
                 EXPECT_EQ(new_parts.count(name), 0u) << "the chain is left for the applications to rebuild";
@@ -276,8 +275,7 @@ TEST(XlsxSave, RewritesCellsAndNamesKeepingEverythingElse) {
         EXPECT_EQ(unquoted(new_sheet.substr(new_sheet.find("</sheetData>"))),
                   unquoted(old_sheet.substr(old_sheet.find("</sheetData>"))));
         EXPECT_EQ(new_sheet.find("calcChain"), std::string::npos);
-        for (const auto& [name, bytes] : new_parts)
-            EXPECT_EQ(bytes.find("calcChain"), std::string::npos) << name;
+        for (const auto& [name, bytes] : new_parts) EXPECT_EQ(bytes.find("calcChain"), std::string::npos) << name;
     }
 }
 
@@ -307,8 +305,8 @@ TEST(XlsxSave, KeepsStylesAndRowFormatsOfCells) {
 
 TEST(XlsxSave, NewWorkbookRoundTripsTrickyTexts) {
     const std::vector<std::string> texts = {
-        "Ёлка ёж", "05", "  края  ", "a & b < c > \"d\"", "строка\r\nперевод", "_x0041_ буквально",
-        "табуляция\t", "", "12",
+        "Ёлка ёж",     "05", "  края  ", "a & b < c > \"d\"", "строка\r\nперевод", "_x0041_ буквально",
+        "табуляция\t", "",   "12",
     };
     TempFolder dir;
     Book book;
@@ -362,15 +360,15 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
         {"no workbook part", package({}, {"xl/workbook.xml"}), "xl/workbook.xml"},
         {"the only sheet's part missing", package({}, {"xl/worksheets/sheet1.xml"}), "листа"},
         {"malformed XML", package({{"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"}}), "XML"},
-        {"column beyond the sheet", package({{"xl/worksheets/sheet1.xml", sheet_xml("<row><c r=\"XFE1\"><v>1</v></c></row>")}}),
-         "XFE1"},
+        {"column beyond the sheet",
+         package({{"xl/worksheets/sheet1.xml", sheet_xml("<row><c r=\"XFE1\"><v>1</v></c></row>")}}), "XFE1"},
         {"row beyond the sheet",
          package({{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1048577\"><c><v>1</v></c></row>")}}), "1048577"},
         {"string index beyond the table",
          package({{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>")}}),
          "A1"},
-        {"not a number", package({{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"B1\"><v>abc</v></c></row>")}}),
-         "B1"},
+        {"not a number",
+         package({{"xl/worksheets/sheet1.xml", sheet_xml("<row r=\"1\"><c r=\"B1\"><v>abc</v></c></row>")}}), "B1"},
         {"cells beyond memory", package({{"xl/worksheets/sheet1.xml", sheet_xml(sprawl)}}), "ячеек"},
         {"no sheetData", package({{"xl/worksheets/sheet1.xml", "<worksheet/>"}}), "sheetData"},
         {"no sheets", package({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}), "листа"},
@@ -439,11 +437,17 @@ TEST(XlsxRead, SheetsWithoutTheirPartAreLeftOut) {
          "<sheet name=\"T\" sheetId=\"5\" r:id=\"rId5\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" + rel + "\" Target=\"worksheets/sheet1.xml\"/>"
-         "<Relationship Id=\"rId4\" Type=\"" + rel + "\" Target=\"worksheets/gone.xml\"/>"
-         "<Relationship Id=\"rId5\" Type=\"" + rel + "\" Target=\"worksheets/sheet5.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-         "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+         "<Relationship Id=\"rId1\" Type=\"" +
+             rel +
+             "\" Target=\"worksheets/sheet1.xml\"/>"
+             "<Relationship Id=\"rId4\" Type=\"" +
+             rel +
+             "\" Target=\"worksheets/gone.xml\"/>"
+             "<Relationship Id=\"rId5\" Type=\"" +
+             rel +
+             "\" Target=\"worksheets/sheet5.xml\"/>"
+             "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+             "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
         {"xl/worksheets/sheet5.xml", sheet_xml("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>")},
     });
     TempFolder dir;

@@ -97,8 +97,9 @@ bool CliUi::ask_yes_no(const std::string& caption, const std::string& question) 
 
 int CliUi::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
                   int unattended) {
-    const std::string answer =
-        unattended >= 0 && unattended < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(unattended)] : "";
+    const std::string answer = unattended >= 0 && unattended < static_cast<int>(options.size())
+                                   ? options[static_cast<std::size_t>(unattended)]
+                                   : "";
     print_line(caption + ": " + text + (answer.empty() ? "" : " " + answer));
     return unattended;
 }

@@ -8,13 +8,14 @@
 namespace ogl::cli {
 
 void register_index(Cli& cli) {
-    cli.add_command("index", utf8("индексировать content.xls: имена и список номеров, авторы, рубрики и их своды"),
-                    [](Session& session, CliUi& ui) {
-                        require_content_book(session);
-                        Initiate_Data(session);
-                        for (const std::string& key : session.issue_list.items()) ui.print_output(key);
-                    },
-                    Cli::Start::BuildMode, Stage::Index);
+    cli.add_command(
+        "index", utf8("индексировать content.xls: имена и список номеров, авторы, рубрики и их своды"),
+        [](Session& session, CliUi& ui) {
+            require_content_book(session);
+            Initiate_Data(session);
+            for (const std::string& key : session.issue_list.items()) ui.print_output(key);
+        },
+        Cli::Start::BuildMode, Stage::Index);
 }
 
 }  // namespace ogl::cli

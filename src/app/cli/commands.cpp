@@ -120,8 +120,7 @@ public:
     // shows the list ("{djvu,pdf}"), any other the Russian word for its type
     // ("TEXT:DIR" is "ПАПКА").
     std::string make_option_opts(const CLI::Option* opt) const override {
-        if (!opt->get_option_text().empty() || opt->get_type_size() == 0)
-            return CLI::Formatter::make_option_opts(opt);
+        if (!opt->get_option_text().empty() || opt->get_type_size() == 0) return CLI::Formatter::make_option_opts(opt);
         std::string out;
         const std::string type = opt->get_type_name();
         if (!type.empty()) {
@@ -164,13 +163,26 @@ private:
 void speak_russian(CLI::App& app) {
     auto formatter = std::make_shared<AlignedFormatter>();
     formatter->column_width(34);
-    for (const auto& [key, value] :
-         {std::pair<const char*, const char*>{"Usage", "Запуск"}, {"OPTIONS", "ПАРАМЕТРЫ"},
-          {"SUBCOMMAND", "КОМАНДА"}, {"SUBCOMMANDS", "КОМАНДЫ"}, {"Positionals", "Аргументы"},
-          {"REQUIRED", "(обязательно)"}, {"TEXT", "ТЕКСТ"}, {"DIR", "ПАПКА"}, {"FILE", "ФАЙЛ"},
-          {"TEXT:DIR", "ПАПКА"}, {"TEXT:FILE", "ФАЙЛ"}, {"TEXT:PATH(existing)", "ПУТЬ"}, {"INT", "ЧИСЛО"},
-          {"UINT", "ЧИСЛО"}, {"FLOAT", "ЧИСЛО"}, {"NUMBER", "ЧИСЛО"}, {"BOOLEAN", "ДА/НЕТ"},
-          {"Env", "Переменная"}, {"Needs", "Требует"}, {"Excludes", "Исключает"}})
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"Usage", "Запуск"},
+                                     {"OPTIONS", "ПАРАМЕТРЫ"},
+                                     {"SUBCOMMAND", "КОМАНДА"},
+                                     {"SUBCOMMANDS", "КОМАНДЫ"},
+                                     {"Positionals", "Аргументы"},
+                                     {"REQUIRED", "(обязательно)"},
+                                     {"TEXT", "ТЕКСТ"},
+                                     {"DIR", "ПАПКА"},
+                                     {"FILE", "ФАЙЛ"},
+                                     {"TEXT:DIR", "ПАПКА"},
+                                     {"TEXT:FILE", "ФАЙЛ"},
+                                     {"TEXT:PATH(existing)", "ПУТЬ"},
+                                     {"INT", "ЧИСЛО"},
+                                     {"UINT", "ЧИСЛО"},
+                                     {"FLOAT", "ЧИСЛО"},
+                                     {"NUMBER", "ЧИСЛО"},
+                                     {"BOOLEAN", "ДА/НЕТ"},
+                                     {"Env", "Переменная"},
+                                     {"Needs", "Требует"},
+                                     {"Excludes", "Исключает"}})
         formatter->label(key, utf8(value));
     app.formatter(formatter);
     app.option_defaults()->group(utf8("Параметры"));
@@ -190,8 +202,7 @@ void report_failure(CliUi& ui, const std::exception& e) {
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool err_is_terminal) {
-    CLI::App app{"Сборка, индексация и навигация оглавления архива журнала (командная строка)",
-                 "oglavlenie-cli"};
+    CLI::App app{"Сборка, индексация и навигация оглавления архива журнала (командная строка)", "oglavlenie-cli"};
     // The program's own texts above are Windows-1251; CLI11 prints bytes, so
     // give it UTF-8.
     app.description(cp1251::to_utf8(app.get_description()));
@@ -209,7 +220,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     app.add_flag("--quiet", quiet, utf8("без сообщений о ходе работы"));
     app.add_flag("--ignore-spreadsheet-lock", ignore_spreadsheet_lock,
                  utf8("сохранять книгу, даже если файл блокировки редактора таблиц говорит, что она открыта там"));
-    app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION, utf8("показать версию программы и выйти"));
+    app.set_version_flag("--version", std::string("oglavlenie-cli ") + OGL_VERSION,
+                         utf8("показать версию программы и выйти"));
     app.require_subcommand(1);
 
     Cli cli(app);

@@ -25,12 +25,12 @@
 
 // One line per command: X(NAME) for cmd_NAME.cpp's register_NAME.
 #define OGL_CLI_COMMANDS(X) \
-    X(collect)                 \
-    X(index)                   \
-    X(build)                   \
-    X(check)                   \
-    X(publish)                 \
-    X(backups)                 \
+    X(collect)              \
+    X(index)                \
+    X(build)                \
+    X(check)                \
+    X(publish)              \
+    X(backups)              \
     X(restore)
 
 namespace ogl::cli {

@@ -1,21 +1,20 @@
 #include "app/gui/dialogs.h"
 
-#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
-#include <QPushButton>
-#include <vector>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <vector>
 
 namespace ogl::gui {
 
-QStringList QtDialogs::open_files(QWidget* parent, const QString& folder, const QString& filter,
-                                  bool multiple) {
+QStringList QtDialogs::open_files(QWidget* parent, const QString& folder, const QString& filter, bool multiple) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -43,8 +42,8 @@ QString QtDialogs::save_file(QWidget* parent, const QString& folder, const QStri
 }
 
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& caption, const QString& question) {
-    return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return QMessageBox::question(parent, caption, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }
 
 void QtDialogs::warn(QWidget* parent, const QString& caption, const QString& text) {

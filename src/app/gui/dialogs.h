@@ -13,8 +13,7 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Open dialog for existing files, starting in folder; empty when cancelled.
-    virtual QStringList open_files(QWidget* parent, const QString& folder, const QString& filter,
-                                   bool multiple) = 0;
+    virtual QStringList open_files(QWidget* parent, const QString& folder, const QString& filter, bool multiple) = 0;
     // Save dialog starting in folder, adding default_suffix to a name without
     // one and asking before an existing file is replaced; empty when cancelled.
     // `filter` may offer several filters separated by ";;"; the one the user
@@ -43,10 +42,9 @@ public:
 // The real dialogs: Qt's file dialogs and message boxes.
 class QtDialogs : public Dialogs {
 public:
-    QStringList open_files(QWidget* parent, const QString& folder, const QString& filter,
-                           bool multiple) override;
-    QString save_file(QWidget* parent, const QString& folder, const QString& filter,
-                      const QString& default_suffix, QString* chosen_filter = nullptr) override;
+    QStringList open_files(QWidget* parent, const QString& folder, const QString& filter, bool multiple) override;
+    QString save_file(QWidget* parent, const QString& folder, const QString& filter, const QString& default_suffix,
+                      QString* chosen_filter = nullptr) override;
     bool ask_yes_no(QWidget* parent, const QString& caption, const QString& question) override;
     void warn(QWidget* parent, const QString& caption, const QString& text) override;
     int choose(QWidget* parent, const QString& caption, const QString& text, const QStringList& options) override;

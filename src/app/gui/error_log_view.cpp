@@ -89,8 +89,7 @@ void ErrorLogView::sync() {
     QList<QTreeWidgetItem*> added;
     for (std::size_t i = static_cast<std::size_t>(list_->topLevelItemCount()); i < entries.size(); ++i) {
         const ErrorEntry& e = entries[i];
-        added.append(new QTreeWidgetItem(
-            QStringList{qs(e.number), qs(e.journal), qs(e.page), qs(e.message)}));
+        added.append(new QTreeWidgetItem(QStringList{qs(e.number), qs(e.journal), qs(e.page), qs(e.message)}));
     }
     if (added.isEmpty()) return;
     for (QTreeWidgetItem* item : added) item->setToolTip(3, item->text(3));
@@ -123,9 +122,8 @@ void ErrorLogView::Button1Click() { log_.clear(); }
 
 void ErrorLogView::Button2Click() {
     QString filter;
-    const QString file =
-        dialogs_.save_file(window(), last_folder("errors", app_folder_, qpath(app_folder_)),
-                           qs(kFilterCp1251) + ";;" + qs(kFilterUtf8), QStringLiteral("txt"), &filter);
+    const QString file = dialogs_.save_file(window(), last_folder("errors", app_folder_, qpath(app_folder_)),
+                                            qs(kFilterCp1251) + ";;" + qs(kFilterUtf8), QStringLiteral("txt"), &filter);
     if (file.isEmpty()) return;
     remember_folder("errors", app_folder_, file);
     const bool utf8 = filter == qs(kFilterUtf8);

@@ -39,7 +39,6 @@ signals:
     void saved(const QString& message);
 
 public:
-
     QTreeWidget* ErrorLog_list() const { return list_; }
     QPushButton* Button1() const { return button1_; }
     QPushButton* Button2() const { return button2_; }

@@ -10,6 +10,8 @@
 #include <QTextDocument>
 
 #ifdef OGL_WEBENGINE
+#include <unistd.h>
+#include <QMimeDatabase>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -20,8 +22,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
-#include <QMimeDatabase>
-#include <unistd.h>
 #endif
 
 #include "app/gui/qt_text.h"
@@ -140,23 +140,23 @@ public:
 
 class PreviewPage : public QWebEnginePage {
 public:
-    PreviewPage(QWebEngineProfile* profile, HtmlPreview* preview) : QWebEnginePage(profile, preview), preview_(preview) {}
+    PreviewPage(QWebEngineProfile* profile, HtmlPreview* preview)
+        : QWebEnginePage(profile, preview), preview_(preview) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& engine_url, NavigationType type, bool main_frame) override {
         const QUrl url = to_file(engine_url);
         switch (link_action(url)) {
-        case LinkAction::Show:
-            // Scripts only on the search page; set before the page arrives.
-            if (main_frame) settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, runs_scripts(url));
-            return true;
-        case LinkAction::External:
-            if (main_frame && (type == NavigationTypeLinkClicked || type == NavigationTypeTyped ||
-                               type == NavigationTypeOther))
-                emit preview_->external_link(url);
-            return false;
-        case LinkAction::Ignore:
-            return false;
+            case LinkAction::Show:
+                // Scripts only on the search page; set before the page arrives.
+                if (main_frame) settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, runs_scripts(url));
+                return true;
+            case LinkAction::External:
+                if (main_frame &&
+                    (type == NavigationTypeLinkClicked || type == NavigationTypeTyped || type == NavigationTypeOther))
+                    emit preview_->external_link(url);
+                return false;
+            case LinkAction::Ignore: return false;
         }
         return false;
     }
@@ -288,9 +288,9 @@ public:
             }
             const QUrl target = source().resolved(link);
             switch (link_action(target)) {
-            case LinkAction::Show: setSource(target, QTextDocument::HtmlResource); break;
-            case LinkAction::External: emit preview->external_link(target); break;
-            case LinkAction::Ignore: break;
+                case LinkAction::Show: setSource(target, QTextDocument::HtmlResource); break;
+                case LinkAction::External: emit preview->external_link(target); break;
+                case LinkAction::Ignore: break;
             }
         });
     }
@@ -349,11 +349,11 @@ void HtmlPreview::plain_text(const std::function<void(const QString&)>& done) co
     done(view_ ? static_cast<QTextBrowser*>(view_)->toPlainText() : QString());
 }
 
-QString HtmlPreview::title() const {
-    return view_ ? static_cast<QTextBrowser*>(view_)->documentTitle() : QString();
-}
+QString HtmlPreview::title() const { return view_ ? static_cast<QTextBrowser*>(view_)->documentTitle() : QString(); }
 
-int HtmlPreview::scroll_y() const { return view_ ? static_cast<QTextBrowser*>(view_)->verticalScrollBar()->value() : 0; }
+int HtmlPreview::scroll_y() const {
+    return view_ ? static_cast<QTextBrowser*>(view_)->verticalScrollBar()->value() : 0;
+}
 
 void HtmlPreview::evaluate(const QString&, const std::function<void(const QVariant&)>& done) const { done(QVariant()); }
 

@@ -18,13 +18,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 
@@ -117,27 +117,25 @@ int main(int argc, char* argv[]) {
         const ogl::gui::StartTarget target = ogl::gui::start_target(args.first());
         using Kind = ogl::gui::StartTarget::Kind;
         switch (target.kind) {
-        case Kind::Missing:
-            return fail_to_start(qs("нет такой папки или файла: ") + args.first(), unattended);
-        case Kind::Unknown:
-            return fail_to_start(qs("ожидалась папка архива, книга content.xls (content.xlsx) или книга номера "
-                                    "(.xls, .xlsx): ") + args.first(),
-                                 unattended);
-        case Kind::Folder:
-        case Kind::ContentsBook:
-            folder = target.folder;
-            break;
-        case Kind::IssueWorkbook:
-            offered = target.workbook;
-            folder = target.folder;
-            if (folder.isEmpty() && !unattended) {
-                folder = QFileDialog::getExistingDirectory(
-                    nullptr, qs("Выберите папку архива для книги ") + QFileInfo(offered).fileName(),
-                    QFileInfo(offered).absolutePath());
-                if (folder.isEmpty()) return 0;
-            }
-            if (folder.isEmpty()) return fail_to_start(qs("книга номера вне папки архива: ") + offered, unattended);
-            break;
+            case Kind::Missing: return fail_to_start(qs("нет такой папки или файла: ") + args.first(), unattended);
+            case Kind::Unknown:
+                return fail_to_start(qs("ожидалась папка архива, книга content.xls (content.xlsx) или книга номера "
+                                        "(.xls, .xlsx): ") +
+                                         args.first(),
+                                     unattended);
+            case Kind::Folder:
+            case Kind::ContentsBook: folder = target.folder; break;
+            case Kind::IssueWorkbook:
+                offered = target.workbook;
+                folder = target.folder;
+                if (folder.isEmpty() && !unattended) {
+                    folder = QFileDialog::getExistingDirectory(
+                        nullptr, qs("Выберите папку архива для книги ") + QFileInfo(offered).fileName(),
+                        QFileInfo(offered).absolutePath());
+                    if (folder.isEmpty()) return 0;
+                }
+                if (folder.isEmpty()) return fail_to_start(qs("книга номера вне папки архива: ") + offered, unattended);
+                break;
         }
     }
     const QDir dir(folder);

@@ -4,8 +4,8 @@
 #include <tuple>
 #include <utility>
 
-#include <QCheckBox>
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,10 +32,10 @@
 #include "app/gui/html_preview.h"
 #include "app/gui/qt_text.h"
 #include "app/gui/window_settings.h"
+#include "ogl_version.h"
 #include "session/backups.h"
 #include "session/content_book.h"
 #include "session/folder_settings.h"
-#include "ogl_version.h"
 #include "spreadsheet/engine.h"
 #include "workbook/workbook.h"
 
@@ -182,8 +182,9 @@ void TForm1::build_controls() {
     cmb_edition = new QComboBox(complex_tab);
     cmb_edition->setObjectName("cmb_edition");
     cmb_edition->addItems({qs("DjVu"), qs("PDF")});
-    cmb_edition->setToolTip(qs("Издание архива: на какие файлы номеров ссылаются страницы (3.) и куда "
-                               "вставляются закладки (4.); запоминается для папки"));
+    cmb_edition->setToolTip(
+        qs("Издание архива: на какие файлы номеров ссылаются страницы (3.) и куда "
+           "вставляются закладки (4.); запоминается для папки"));
     btn_open_book = make_button("Открыть content.xls в редакторе таблиц", "btn_open_book", complex_tab);
     btn_restore = make_button("Восстановить content.xls...", "btn_restore", complex_tab);
     auto* complex_layout = new QGridLayout(complex_tab);
@@ -276,8 +277,8 @@ void TForm1::build_controls() {
     connect(btn_Publish, &QPushButton::clicked, this, [this] { btn_PublishClick(); });
     connect(cmb_edition, &QComboBox::currentIndexChanged, this, [this](int index) {
         const auto files = index == 1 ? layout::IssueFiles::Pdf : layout::IssueFiles::Djvu;
-        btn_Publish->setText(qs(files == layout::IssueFiles::Pdf ? "4. Вставить закладки в PDF"
-                                                                 : "4. Вставить закладки в DjVu"));
+        btn_Publish->setText(
+            qs(files == layout::IssueFiles::Pdf ? "4. Вставить закладки в PDF" : "4. Вставить закладки в DjVu"));
         if (files != session_.issue_files) {
             session_.issue_files = files;
             if (!session_.app_folder.empty()) remember_edition(session_.app_folder, files);
@@ -292,8 +293,9 @@ void TForm1::build_controls() {
     connect(html_preview, &HtmlPreview::sourceChanged, this,
             [this](const QUrl& url) { btn_open_browser->setEnabled(url.isLocalFile()); });
     // Handed on after the click has been dealt with by the preview.
-    connect(html_preview, &HtmlPreview::external_link, this, [this](const QUrl& url) { Open_Link(url); },
-            Qt::QueuedConnection);
+    connect(
+        html_preview, &HtmlPreview::external_link, this, [this](const QUrl& url) { Open_Link(url); },
+        Qt::QueuedConnection);
     connect(btn_about, &QToolButton::clicked, this, [this] { About_Click(); });
     connect(GroupBox1, &ErrorLogView::saved, StatusBar1, &QLabel::setText);
     connect(about, &QAction::triggered, this, [this] { About_Click(); });
@@ -458,15 +460,18 @@ void TForm1::call(const std::function<void(Session&)>& entry) {
 }
 
 void TForm1::btn_Collect_DataClick() {
-    run_stage(Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); }, true);
+    run_stage(
+        Stage::Collect, [this] { call(stages_.btn_Collect_DataClick); }, true);
 }
 
 void TForm1::Initiate_Data() {
-    run_stage(Stage::Index, [this] { call(stages_.Initiate_Data); }, true);
+    run_stage(
+        Stage::Index, [this] { call(stages_.Initiate_Data); }, true);
 }
 
 void TForm1::Global_Content_Create() {
-    run_stage(Stage::Build, [this] { call(stages_.Global_Content_Create); }, true);
+    run_stage(
+        Stage::Build, [this] { call(stages_.Global_Content_Create); }, true);
 }
 
 void TForm1::Local_Content_Create() {
@@ -474,7 +479,8 @@ void TForm1::Local_Content_Create() {
 }
 
 void TForm1::btn_PublishClick() {
-    run_stage(Stage::Publish, [this] { call(stages_.Publish_DjVu); }, true);
+    run_stage(
+        Stage::Publish, [this] { call(stages_.Publish_DjVu); }, true);
 }
 
 // The check-mode flow (app/check_flow) with this window's stages; its
@@ -526,8 +532,9 @@ void TForm1::btn_RestoreClick() {
     if (busy_ || session_.simple_mode) return;
     const std::vector<Backup> all = list_backups(session_.app_folder);
     if (all.empty()) {
-        dialogs_.warn(this, qs("Восстановление"), qs("Резервных копий ещё нет: они появляются, когда этап сохраняет " +
-                                                       session_.content_book_name() + "."));
+        dialogs_.warn(
+            this, qs("Восстановление"),
+            qs("Резервных копий ещё нет: они появляются, когда этап сохраняет " + session_.content_book_name() + "."));
         return;
     }
     QStringList items;
@@ -540,9 +547,9 @@ void TForm1::btn_RestoreClick() {
                          : ": не читается";
         items.append(qs(item));
     }
-    const int chosen = dialogs_.choose_item(
-        this, qs("Восстановить " + session_.content_book_name()),
-        qs("Какую версию вернуть? Нынешний файл тоже сохранится как резервная копия."), items);
+    const int chosen =
+        dialogs_.choose_item(this, qs("Восстановить " + session_.content_book_name()),
+                             qs("Какую версию вернуть? Нынешний файл тоже сохранится как резервная копия."), items);
     if (chosen < 0) return;
     run_stage(Stage::Restore, [this, chosen] { Restore_Content_Book(session_, chosen + 1); });
 }
@@ -617,8 +624,7 @@ void TForm1::Offer_Collect(const std::filesystem::path& workbook) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    if (!busy_ && !session_.simple_mode && !dropped_workbooks(event->mimeData()).empty())
-        event->acceptProposedAction();
+    if (!busy_ && !session_.simple_mode && !dropped_workbooks(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
@@ -627,7 +633,8 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The stage runs after the drop has finished, so the source of the drag
     // (a file manager) is not held while the questions are asked.
-    QMetaObject::invokeMethod(this, [this, files] { Collect_Dropped(files); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, files] { Collect_Dropped(files); }, Qt::QueuedConnection);
 }
 
 // ----------------------------------------------------------------------- Ui
@@ -668,8 +675,7 @@ void TForm1::bar_set(Bar bar, int position) {
     pump(false);
 }
 
-int TForm1::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options,
-                   int) {
+int TForm1::choose(const std::string& caption, const std::string& text, const std::vector<std::string>& options, int) {
     QStringList labels;
     for (const std::string& option : options) labels.append(qs(option));
     return dialogs_.choose(this, qs(caption), qs(text), labels);

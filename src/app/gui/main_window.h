@@ -45,8 +45,7 @@ class TForm1 : public QMainWindow, public Ui {
 public:
     // Builds the window and runs the start-up on app_folder. A start-up error
     // is kept for report_start_up_error(), to be shown once the window is up.
-    TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageEntries stages,
-           QWidget* parent = nullptr);
+    TForm1(const std::filesystem::path& app_folder, Dialogs& dialogs, StageEntries stages, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Shows the start-up error (if any) in a message box, once.
@@ -97,8 +96,7 @@ public:
                int unattended) override;
     bool interactive() const override { return true; }
     void warn(const std::string& caption, const std::string& text) override;
-    std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder,
-                                                    bool multiple) override;
+    std::vector<std::filesystem::path> choose_files(const std::filesystem::path& folder, bool multiple) override;
     void show_page(const std::filesystem::path& file) override;
     void process_events() override;
 
@@ -121,12 +119,12 @@ public:
     QCheckBox* chk_make_content;
     QCheckBox* chk_debug_mode;
     QPushButton* btn_Publish;
-    QComboBox* cmb_edition;            // "DjVu" / "PDF", beside btn_Publish
-    QPushButton* btn_open_book;        // on complex_tab
-    QPushButton* btn_restore;          // on complex_tab
-    QPushButton* btn_open_book_simple; // on simple_tab
-    QPushButton* btn_open_browser;     // above html_preview
-    QToolButton* btn_about;            // on the status bar
+    QComboBox* cmb_edition;             // "DjVu" / "PDF", beside btn_Publish
+    QPushButton* btn_open_book;         // on complex_tab
+    QPushButton* btn_restore;           // on complex_tab
+    QPushButton* btn_open_book_simple;  // on simple_tab
+    QPushButton* btn_open_browser;      // above html_preview
+    QToolButton* btn_about;             // on the status bar
     ErrorLogView* GroupBox1;
     QTabWidget* PageControl2;
     QWidget* TabSheet1;

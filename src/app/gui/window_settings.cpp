@@ -24,7 +24,9 @@ QString folder_key(const char* dialog, const std::filesystem::path& app_folder) 
 
 QByteArray saved_geometry() { return open_settings().value(QStringLiteral("window/geometry")).toByteArray(); }
 
-void save_geometry(const QByteArray& geometry) { open_settings().setValue(QStringLiteral("window/geometry"), geometry); }
+void save_geometry(const QByteArray& geometry) {
+    open_settings().setValue(QStringLiteral("window/geometry"), geometry);
+}
 
 QString last_folder(const char* dialog, const std::filesystem::path& app_folder, const QString& fallback) {
     const QString folder = open_settings().value(folder_key(dialog, app_folder)).toString();

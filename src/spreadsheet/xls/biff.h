@@ -21,9 +21,6 @@
 
 namespace ogl::sheet::xls {
 
-
-
-
 // One record as it lay in the file (a CONTINUE is a record of its own).
 struct RawRecord {
     std::uint16_t type = 0;
@@ -56,10 +53,10 @@ struct KeptXti {
 
 // The workbook-level state of an .xls file.
 struct BookState : FormatState {
-    std::string window1;                  // WINDOW1 data ("" when absent)
-    std::vector<RawRecord> formatting;    // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
+    std::string window1;                // WINDOW1 data ("" when absent)
+    std::vector<RawRecord> formatting;  // DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE in file order
     std::vector<KeptName> kept_names;
-    std::vector<KeptXti> xtis;            // the file's EXTERNSHEET entries
+    std::vector<KeptXti> xtis;  // the file's EXTERNSHEET entries
     // The references to other workbooks and add-ins: each SUPBOOK other than
     // the workbook's own with the EXTERNNAME, XCT and CRN records after it.
     std::vector<std::vector<RawRecord>> external_books;
@@ -69,7 +66,7 @@ struct BookState : FormatState {
         std::size_t position = 0;     // among all the file's sheets
         std::uint8_t visibility = 0;  // as the sheet record had them
         std::uint8_t type = 0;
-        std::string name;             // UTF-8
+        std::string name;                // UTF-8
         std::vector<RawRecord> records;  // its substream, BOF to EOF
     };
     std::vector<OtherSheet> other_sheets;
@@ -93,18 +90,18 @@ struct KeptFormula {
 
 // The sheet-level state: column widths, page setup, window settings.
 struct SheetState : FormatState {
-    std::uint8_t visibility = 0;          // 0 visible, 1 hidden, 2 very hidden
+    std::uint8_t visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
     // The settings before the cells, in file order: calculation, sheet
     // options, page setup, DEFAULTROWHEIGHT, DEFCOLWIDTH, COLINFO,
     // STANDARDWIDTH and the autofilter (FILTERMODE, AUTOFILTERINFO, AUTOFILTER).
     std::vector<RawRecord> columns;
-    std::string window2;                  // WINDOW2 data ("" when absent)
+    std::string window2;  // WINDOW2 data ("" when absent)
     // The drawing layer after the cells, in file order: shapes (MSODRAWING,
     // OBJ), their texts (TXO), comments (NOTE) and embedded charts (their
     // whole BOF..EOF substreams). Like the row records they stay where they
     // stand whatever the cells do.
     std::vector<RawRecord> drawing;
-    std::vector<RawRecord> view;          // SCL, PANE, SELECTION after WINDOW2
+    std::vector<RawRecord> view;  // SCL, PANE, SELECTION after WINDOW2
     // After the view, in file order: merged cells, hyperlinks with their
     // tooltips, the tab colour. Like the row records they stay where they
     // stand whatever the cells do.

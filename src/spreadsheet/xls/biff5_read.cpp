@@ -85,8 +85,10 @@ private:
 // A BIFF8 string: its count (8 or 16 bits), the flags byte of UTF-16, the characters.
 std::string biff8_string(const std::u16string& s, bool short_count) {
     std::string b;
-    if (short_count) b.push_back(static_cast<char>(s.size()));
-    else put16(b, static_cast<unsigned>(s.size()));
+    if (short_count)
+        b.push_back(static_cast<char>(s.size()));
+    else
+        put16(b, static_cast<unsigned>(s.size()));
     b.push_back('\x01');
     for (char16_t c : s) put16(b, c);
     return b;
@@ -106,8 +108,8 @@ std::string biff8_xf(std::string_view d) {
     const std::uint32_t bottom_style = (a >> 22) & 7, bottom_colour = (a >> 25) & 0x7F;
     const std::uint32_t top_style = b & 7, left_style = (b >> 3) & 7, right_style = (b >> 6) & 7;
     const std::uint32_t top_colour = (b >> 9) & 0x7F, left_colour = (b >> 16) & 0x7F, right_colour = (b >> 23) & 0x7F;
-    put32(o, left_style | right_style << 4 | top_style << 8 | bottom_style << 12 | left_colour << 16 |
-                 right_colour << 23);
+    put32(o,
+          left_style | right_style << 4 | top_style << 8 | bottom_style << 12 | left_colour << 16 | right_colour << 23);
     put32(o, top_colour | bottom_colour << 7 | fill << 26);
     put16(o, fg | bg << 7);
     return o;
@@ -178,13 +180,9 @@ private:
             r = read_record(pos);
             pos = r.next;
             switch (r.type) {
-                case rt::kEof:
-                    globals_end_ = pos;
-                    return;
-                case rt::kBof:
-                    fail("в общей части книги нет записи EOF");
-                case rt::kFilePass:
-                    fail("книга зашифрована (защищена паролем); сохраните её без пароля");
+                case rt::kEof: globals_end_ = pos; return;
+                case rt::kBof: fail("в общей части книги нет записи EOF");
+                case rt::kFilePass: fail("книга зашифрована (защищена паролем); сохраните её без пароля");
                 case rt::kCodePage:
                     need(r, 2);
                     code_page_.open(le16(r.data, 0));
@@ -202,13 +200,9 @@ private:
                     sheets_.push_back(std::move(e));
                     break;
                 }
-                case rt::kName:
-                    names_.push_back(std::move(r));
-                    break;
+                case rt::kName: names_.push_back(std::move(r)); break;
                 case rt::kDateMode:
-                case rt::kPalette:
-                    state_->formatting.push_back({r.type, r.data});
-                    break;
+                case rt::kPalette: state_->formatting.push_back({r.type, r.data}); break;
                 case rt::kFont: {
                     need(r, 15);
                     const std::u16string name = bytes_text(r, 15, static_cast<unsigned char>(r.data[14]));
@@ -230,12 +224,12 @@ private:
                     // A built-in style is the same in BIFF8; a user's one names itself.
                     std::string d = r.data.substr(0, 4);
                     if (!(le16(r.data, 0) & 0x8000))
-                        d = r.data.substr(0, 2) + biff8_string(bytes_text(r, 3, static_cast<unsigned char>(r.data[2])), false);
+                        d = r.data.substr(0, 2) +
+                            biff8_string(bytes_text(r, 3, static_cast<unsigned char>(r.data[2])), false);
                     state_->formatting.push_back({r.type, std::move(d)});
                     break;
                 }
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -285,7 +279,8 @@ private:
                     break;
                 case rt::kMulRk:
                 case rt::kMulBlank:
-                    if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + name + "\": " + fault);
+                    if (const char* fault = read_multiple_cells(r.type, d, put))
+                        fail("лист \"" + name + "\": " + fault);
                     break;
                 case rt::kBoolErr: {
                     need(r, 8);
@@ -311,7 +306,8 @@ private:
                     break;
                 case rt::kRow:
                     // A row with a height, visibility, outline level or format of its own.
-                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0) state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
+                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0)
+                        state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
                     break;
                 case rt::kWindow2:
                     // BIFF8 adds the zoom fields after the ten bytes of BIFF5.

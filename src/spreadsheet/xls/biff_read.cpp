@@ -23,9 +23,9 @@ constexpr const char* kDamaged = "файл .xls повреждён или не �
 
 ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
 
-const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Close",   "Extract",
-                                     "Database",         "Criteria",    "Print_Area",   "Print_Titles",
-                                     "Recorder",         "Data_Form",   "Auto_Activate", "Auto_Deactivate",
+const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",      "Auto_Close",    "Extract",
+                                     "Database",         "Criteria",       "Print_Area",    "Print_Titles",
+                                     "Recorder",         "Data_Form",      "Auto_Activate", "Auto_Deactivate",
                                      "Sheet_Title",      "_FilterDatabase"};
 
 // Sheet records kept as they are, all of which come before the cells:
@@ -33,16 +33,36 @@ const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",   "Auto_Cl
 // the autofilter.
 bool is_sheet_setting(std::uint16_t type) {
     switch (type) {
-        case 0x000C: case 0x000D: case 0x000F: case 0x0010: case 0x0011: case 0x005F:  // calculation
-        case 0x0080: case 0x0081: case 0x0082: case 0x002A: case 0x002B:              // guts, options, printing
-        case 0x0014: case 0x0015: case 0x0083: case 0x0084:                            // header, footer, centring
-        case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x00A1:              // margins, page setup
-        case 0x001A: case 0x001B:                                                      // page breaks
-        case rt::kDefaultRowHeight: case rt::kDefColWidth: case rt::kColInfo: case rt::kStandardWidth:
-        case rt::kFilterMode: case rt::kAutoFilterInfo: case rt::kAutoFilter:
-            return true;
-        default:
-            return false;
+        case 0x000C:
+        case 0x000D:
+        case 0x000F:
+        case 0x0010:
+        case 0x0011:
+        case 0x005F:  // calculation
+        case 0x0080:
+        case 0x0081:
+        case 0x0082:
+        case 0x002A:
+        case 0x002B:  // guts, options, printing
+        case 0x0014:
+        case 0x0015:
+        case 0x0083:
+        case 0x0084:  // header, footer, centring
+        case 0x0026:
+        case 0x0027:
+        case 0x0028:
+        case 0x0029:
+        case 0x00A1:  // margins, page setup
+        case 0x001A:
+        case 0x001B:  // page breaks
+        case rt::kDefaultRowHeight:
+        case rt::kDefColWidth:
+        case rt::kColInfo:
+        case rt::kStandardWidth:
+        case rt::kFilterMode:
+        case rt::kAutoFilterInfo:
+        case rt::kAutoFilter: return true;
+        default: return false;
     }
 }
 
@@ -121,8 +141,7 @@ private:
     void check_bof(const Record& r) {
         const std::string_view d = r.data();
         if (r.type != rt::kBof) {
-            if (is_old_excel_bof(r.type))
-                fail("книга в старом формате (BIFF2-4), читаются только файлы Excel 97-2003");
+            if (is_old_excel_bof(r.type)) fail("книга в старом формате (BIFF2-4), читаются только файлы Excel 97-2003");
             fail("поток Workbook не начинается с записи BOF");
         }
         if (d.size() < 4) fail("короткая запись BOF");
@@ -142,13 +161,9 @@ private:
             pos = r.next;
             const std::string_view d = r.data();
             switch (r.type) {
-                case rt::kEof:
-                    globals_end_ = pos;
-                    return;
-                case rt::kFilePass:
-                    fail("книга зашифрована (защищена паролем); сохраните её без пароля");
-                case rt::kBof:
-                    fail("у общих данных книги нет записи EOF");
+                case rt::kEof: globals_end_ = pos; return;
+                case rt::kFilePass: fail("книга зашифрована (защищена паролем); сохраните её без пароля");
+                case rt::kBof: fail("у общих данных книги нет записи EOF");
                 case rt::kWindow1:
                     if (state_->window1.empty() && d.size() >= 18) state_->window1 = std::string(d.substr(0, 18));
                     break;
@@ -157,9 +172,7 @@ private:
                 case rt::kFormat:
                 case rt::kXf:
                 case rt::kStyle:
-                case rt::kPalette:
-                    keep_parts(state_->formatting, r);
-                    break;
+                case rt::kPalette: keep_parts(state_->formatting, r); break;
                 case rt::kBoundSheet: {
                     Cursor c(r, stream_);
                     SheetEntry e;
@@ -198,19 +211,14 @@ private:
                     }
                     break;
                 }
-                case rt::kName:
-                    names_.push_back(r);
-                    break;
-                case rt::kMsoDrawingGroup:
-                    keep_parts(state_->drawing_group, r);
-                    break;
+                case rt::kName: names_.push_back(r); break;
+                case rt::kMsoDrawingGroup: keep_parts(state_->drawing_group, r); break;
                 case rt::kSst:
                     if (have_sst) fail("две таблицы общих строк");
                     have_sst = true;
                     read_sst(r);
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -257,7 +265,8 @@ private:
             k.anchor = CellAt{le16(rgce, 1) + 1, le16(rgce, 3) + 1};
         } else {
             bool external = false;
-            if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; })) return std::nullopt;
+            if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; }))
+                return std::nullopt;
             if (external) return std::nullopt;  // names of other files or add-ins are not kept
         }
         k.data = std::string(d);
@@ -316,7 +325,7 @@ private:
         state->visibility = e.visibility;
         pos = r.next;
         SheetNesting nesting;
-        bool pending = false;     // a FORMULA whose text is in the next STRING record
+        bool pending = false;  // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
         KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
@@ -363,7 +372,8 @@ private:
                 }
                 case rt::kMulRk:
                 case rt::kMulBlank:
-                    if (const char* fault = read_multiple_cells(r.type, d, put)) fail("лист \"" + e.name + "\": " + fault);
+                    if (const char* fault = read_multiple_cells(r.type, d, put))
+                        fail("лист \"" + e.name + "\": " + fault);
                     break;
                 case rt::kBoolErr: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
@@ -420,28 +430,23 @@ private:
                 case rt::kRow:
                     // Outline level, collapsed, hidden, custom height or a
                     // row format: anything but a plain row.
-                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0) state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
+                    if (d.size() >= 16 && (le32(d, 12) & 0xF7) != 0)
+                        state->rows[le16(d, 0)] = std::string(d.substr(0, 16));
                     break;
                 case rt::kWindow2:
                     if (d.size() >= 10) state->window2 = std::string(d);
                     break;
                 case rt::kPane:
                 case rt::kScl:
-                case rt::kSelection:
-                    state->view.push_back({r.type, std::string(d)});
-                    break;
+                case rt::kSelection: state->view.push_back({r.type, std::string(d)}); break;
                 case rt::kMsoDrawing:
                 case rt::kObj:
                 case rt::kTxo:
-                case rt::kNote:
-                    keep_parts(state->drawing, r);
-                    break;
+                case rt::kNote: keep_parts(state->drawing, r); break;
                 case rt::kMergedCells:
                 case rt::kHLink:
                 case rt::kHLinkTooltip:
-                case rt::kSheetExt:
-                    keep_parts(state->after_view, r);
-                    break;
+                case rt::kSheetExt: keep_parts(state->after_view, r); break;
                 default:
                     if (is_sheet_setting(r.type)) state->columns.push_back({r.type, std::string(d)});
                     break;
@@ -556,9 +561,8 @@ private:
         // that looks like another there, leaves the name a formula of its own.
         const ExactText sheet = ExactText::from_utf8(x.first);
         if (sheet.exact || !book_.find_sheet(sheet.view)) return std::nullopt;  // beyond Windows-1251, or no worksheet
-        if (std::count_if(sheets_.begin(), sheets_.end(), [&](const SheetEntry& e) {
-                return cp1251::upper(e.name) == cp1251::upper(sheet.view);
-            }) != 1)
+        if (std::count_if(sheets_.begin(), sheets_.end(),
+                          [&](const SheetEntry& e) { return cp1251::upper(e.name) == cp1251::upper(sheet.view); }) != 1)
             return std::nullopt;
         range.sheet = sheet.view;
         if (range.last_row < range.first_row || range.last_col < range.first_col) return std::nullopt;
@@ -577,7 +581,8 @@ private:
             range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
             return a1_reference(range);
         }
-        if (ptg::base(static_cast<unsigned char>(rgce[0])) == ptg::kInt && rgce.size() == 3) return std::to_string(le16(rgce, 1));
+        if (ptg::base(static_cast<unsigned char>(rgce[0])) == ptg::kInt && rgce.size() == 3)
+            return std::to_string(le16(rgce, 1));
         return "#FORMULA";
     }
 
@@ -608,7 +613,8 @@ bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, un
             size = 0;
         } else {
             switch (base) {
-                case ptg::kExp: case ptg::kTbl: size = 4; break;
+                case ptg::kExp:
+                case ptg::kTbl: size = 4; break;
                 case ptg::kStr:
                     if (i + 3 > rgce.size()) return false;
                     size = 2 + static_cast<std::size_t>(static_cast<unsigned char>(rgce[i + 1])) *
@@ -617,23 +623,33 @@ bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, un
                 case ptg::kAttr: {
                     if (i + 4 > rgce.size()) return false;
                     size = 3;
-                    if (static_cast<unsigned char>(rgce[i + 1]) & 0x04) size += (std::size_t{le16(rgce, i + 2)} + 1) * 2;
+                    if (static_cast<unsigned char>(rgce[i + 1]) & 0x04)
+                        size += (std::size_t{le16(rgce, i + 2)} + 1) * 2;
                     break;
                 }
-                case ptg::kErr: case ptg::kBool: size = 1; break;
+                case ptg::kErr:
+                case ptg::kBool: size = 1; break;
                 case ptg::kInt: size = 2; break;
                 case ptg::kNum: size = 8; break;
                 case ptg::kArray: size = 7; break;
                 case ptg::kFunc: size = 2; break;
                 case ptg::kFuncVar: size = 3; break;
                 case ptg::kName: size = 4; break;
-                case ptg::kRef: case ptg::kRefErr: case ptg::kRefN: size = 4; break;
-                case ptg::kArea: case ptg::kAreaErr: case ptg::kAreaN: size = 8; break;
-                case ptg::kMemArea: case ptg::kMemErr: case ptg::kMemNoMem: size = 6; break;
+                case ptg::kRef:
+                case ptg::kRefErr:
+                case ptg::kRefN: size = 4; break;
+                case ptg::kArea:
+                case ptg::kAreaErr:
+                case ptg::kAreaN: size = 8; break;
+                case ptg::kMemArea:
+                case ptg::kMemErr:
+                case ptg::kMemNoMem: size = 6; break;
                 case ptg::kMemFunc: size = 2; break;
                 case ptg::kNameX: size = 6; break;
-                case ptg::kRef3d: case ptg::kRefErr3d: size = 6; break;
-                case ptg::kArea3d: case ptg::kAreaErr3d: size = 10; break;
+                case ptg::kRef3d:
+                case ptg::kRefErr3d: size = 6; break;
+                case ptg::kArea3d:
+                case ptg::kAreaErr3d: size = 10; break;
                 default: return false;
             }
         }

@@ -25,8 +25,8 @@ void record(std::string& out, std::uint16_t type, std::string_view data) {
     do {
         const std::size_t n = std::min(kMaxRecordData, data.size() - pos);
         const std::uint16_t t = pos == 0 ? type : rt::kContinue;
-        const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8),
-                                static_cast<char>(n & 0xFF), static_cast<char>(n >> 8)};
+        const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8), static_cast<char>(n & 0xFF),
+                                static_cast<char>(n >> 8)};
         out.append(header, 4);
         if (n != 0) out.append(data.data() + pos, n);
         pos += n;
@@ -551,7 +551,7 @@ private:
             }
             const std::uint16_t old = le16(d, at);
             auto it = old == 0 || old > state_->name_keys.size() ? name_index_.end()
-                                                                  : name_index_.find(state_->name_keys[old - 1]);
+                                                                 : name_index_.find(state_->name_keys[old - 1]);
             if (it == name_index_.end()) {
                 whole = false;
                 return;
@@ -638,13 +638,12 @@ private:
             const std::size_t begin = cells.size();
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
-                if (!cell.holds_value() && xf_of(cell) == default_xf_ &&
-                    !formulas_.count({r, static_cast<int>(c) + 1}))
+                if (!cell.holds_value() && xf_of(cell) == default_xf_ && !formulas_.count({r, static_cast<int>(c) + 1}))
                     continue;
                 if (r > kMaxRows || c >= kMaxCols)
-                    refuse("на листе \"" + sheet.name() + "\" есть ячейка " + wb::cell_address(r, static_cast<int>(c) + 1) +
-                           ", за пределами " + std::to_string(kMaxRows) + " строк и " + std::to_string(kMaxCols) +
-                           " столбцов листа .xls");
+                    refuse("на листе \"" + sheet.name() + "\" есть ячейка " +
+                           wb::cell_address(r, static_cast<int>(c) + 1) + ", за пределами " + std::to_string(kMaxRows) +
+                           " строк и " + std::to_string(kMaxCols) + " столбцов листа .xls");
                 cells.push_back({static_cast<int>(c), &cell});
                 min_col = std::min(min_col, static_cast<int>(c));
                 max_col = std::max(max_col, static_cast<int>(c) + 1);
@@ -750,14 +749,17 @@ private:
         }
         for (const auto& [at, rec] : st->formula_groups) {
             RawRecord r = rec;
-            const std::size_t start =
-                r.type == rt::kShrFmla ? fmla::kSharedTokens : r.type == rt::kArray ? fmla::kArrayTokens : 0;
+            const std::size_t start = r.type == rt::kShrFmla ? fmla::kSharedTokens
+                                      : r.type == rt::kArray ? fmla::kArrayTokens
+                                                             : 0;
             bool ok = formulas_.count(at) != 0;
             if (ok && start != 0)
                 ok = r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
                      renumber_names(r.data, start, le16(r.data, start - 2));
-            if (ok) group_records_[at] = std::move(r);
-            else broken.insert(at);
+            if (ok)
+                group_records_[at] = std::move(r);
+            else
+                broken.insert(at);
         }
         for (auto it = formulas_.begin(); it != formulas_.end();) {
             const KeptFormula& f = st->formulas.at(it->first);
@@ -816,8 +818,7 @@ private:
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
                        !formulas_.count({row + 1, cells[j].col + 1}) && cells[j].cell->kind == Cell::Kind::Plain &&
-                       cells[j].cell->value.is_number() &&
-                       rk_encode(cells[j].cell->value.number_value(), next_rk)) {
+                       cells[j].cell->value.is_number() && rk_encode(cells[j].cell->value.number_value(), next_rk)) {
                     run.emplace_back(xf_of(*cells[j].cell), next_rk);
                     ++j;
                 }

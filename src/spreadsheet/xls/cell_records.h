@@ -133,8 +133,7 @@ SingleCell read_single_cell(std::uint16_t type, std::string_view d, const std::v
             if (d.size() < 6) return SingleCell::Short;
             put(le16(d, 0), le16(d, 2), Cell{{}, le16(d, 4)});
             return SingleCell::Read;
-        default:
-            return SingleCell::Other;
+        default: return SingleCell::Other;
     }
 }
 

@@ -19,10 +19,7 @@ constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kMaxRegular = 0xFFFFFFFA;
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-[[noreturn]] void fail(const std::string& why) {
-    throw wb::SheetError("файл .xls повреждён (составной файл): " + why);
-}
-
+[[noreturn]] void fail(const std::string& why) { throw wb::SheetError("файл .xls повреждён (составной файл): " + why); }
 
 class Reader {
 public:
@@ -80,8 +77,10 @@ public:
                 out.has_book = true;
             }
         }
-        if (workbook_id != kFree) out.workbook = stream(entry(workbook_id), entry(0));
-        else if (book_id != kFree) out.book = stream(entry(book_id), entry(0));
+        if (workbook_id != kFree)
+            out.workbook = stream(entry(workbook_id), entry(0));
+        else if (book_id != kFree)
+            out.book = stream(entry(book_id), entry(0));
         return out;
     }
 
@@ -117,7 +116,8 @@ private:
         std::vector<bool> seen(nsect_, false);
         const std::size_t per = ssize_ / 4 - 1;
         while (fat_sectors.size() < nfat) {
-            if (difat == kEnd || difat == kFree) fail("цепочка DIFAT кончается раньше, чем перечислены все секторы FAT");
+            if (difat == kEnd || difat == kFree)
+                fail("цепочка DIFAT кончается раньше, чем перечислены все секторы FAT");
             if (difat >= nsect_) fail("сектор DIFAT за концом файла");
             if (seen[difat]) fail("цепочка DIFAT зациклена");
             seen[difat] = true;
@@ -133,8 +133,8 @@ private:
     }
 
     // The sectors of a chain; every step bounded and checked.
-    std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
-                                     const char* what, std::size_t limit = 0) const {
+    std::vector<std::uint32_t> chain(std::uint32_t start, const std::vector<std::uint32_t>& table, const char* what,
+                                     std::size_t limit = 0) const {
         if (limit == 0) limit = nsect_;
         std::vector<std::uint32_t> out;
         std::vector<bool> seen(table.size(), false);
@@ -192,7 +192,6 @@ private:
     std::size_t nsect_ = 0;
     std::vector<std::uint32_t> fat_;
 };
-
 
 }  // namespace
 
@@ -260,8 +259,7 @@ std::string write(std::string stream) {
     set32(out, 0x3C, kEnd);
     set32(out, 0x44, D ? static_cast<std::uint32_t>(F) : kEnd);
     set32(out, 0x48, static_cast<std::uint32_t>(D));
-    for (std::size_t i = 0; i < 109; ++i)
-        set32(out, 0x4C + 4 * i, i < F ? static_cast<std::uint32_t>(i) : kFree);
+    for (std::size_t i = 0; i < 109; ++i) set32(out, 0x4C + 4 * i, i < F ? static_cast<std::uint32_t>(i) : kFree);
     auto sec = [&](std::size_t n) { return (n + 1) * S; };
     // DIFAT sectors: the FAT sectors past the first 109, chained.
     for (std::size_t d = 0; d < D; ++d) {

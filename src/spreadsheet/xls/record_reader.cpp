@@ -90,7 +90,8 @@ std::u16string Cursor::chars(std::size_t cch, unsigned char flags) {
         out.resize(at + n);
         const auto* bytes = reinterpret_cast<const unsigned char*>(part.data() + pos_);
         if (wide)
-            for (std::size_t k = 0; k < n; ++k) out[at + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+            for (std::size_t k = 0; k < n; ++k)
+                out[at + k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
         else
             for (std::size_t k = 0; k < n; ++k) out[at + k] = static_cast<char16_t>(bytes[k]);
         pos_ += n * width;

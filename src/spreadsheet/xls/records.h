@@ -84,8 +84,8 @@ constexpr bool is_old_excel_bof(std::uint16_t type) { return type == 0x0009 || t
 // Formula tokens (Ptg), by their base id: reference tokens carry their class
 // (reference, value, array) in bits 5 and 6, which base() takes away.
 namespace ptg {
-constexpr unsigned char kExp = 0x01;       // a cell of a shared or array formula: its anchor
-constexpr unsigned char kTbl = 0x02;       // a cell of a data table: its anchor
+constexpr unsigned char kExp = 0x01;            // a cell of a shared or array formula: its anchor
+constexpr unsigned char kTbl = 0x02;            // a cell of a data table: its anchor
 constexpr unsigned char kFirstOperator = 0x03;  // + - * / ^ & < <= = >= > <> and the rest,
 constexpr unsigned char kLastOperator = 0x16;   // no operand
 constexpr unsigned char kStr = 0x17;
@@ -122,31 +122,31 @@ constexpr unsigned char base(unsigned char id) {
 
 // Offsets of the NAME (Lbl) record's fields.
 namespace lbl {
-constexpr std::size_t kFlags = 0;        // u16
-constexpr std::size_t kNameLength = 3;   // u8, in characters
-constexpr std::size_t kFormulaSize = 4;  // u16, bytes of the formula
-constexpr std::size_t kExternSheet = 6;  // u16, BIFF5: the name's reference entry (0 for its own workbook)
-constexpr std::size_t kSheet = 8;        // u16: 0 for the workbook, k for a name local to sheet k (1-based)
-constexpr std::size_t kText = 14;        // the name: BIFF8 a flags byte then the characters; BIFF5 bytes
+constexpr std::size_t kFlags = 0;           // u16
+constexpr std::size_t kNameLength = 3;      // u8, in characters
+constexpr std::size_t kFormulaSize = 4;     // u16, bytes of the formula
+constexpr std::size_t kExternSheet = 6;     // u16, BIFF5: the name's reference entry (0 for its own workbook)
+constexpr std::size_t kSheet = 8;           // u16: 0 for the workbook, k for a name local to sheet k (1-based)
+constexpr std::size_t kText = 14;           // the name: BIFF8 a flags byte then the characters; BIFF5 bytes
 constexpr std::uint16_t kBuiltin = 0x0020;  // flag: a built-in name, one character of code
 }  // namespace lbl
 
 // Offsets in FORMULA records and the records of formula groups after them.
 namespace fmla {
-constexpr std::size_t kFlags = 14;        // u16 of FORMULA
-constexpr std::uint16_t kRecalc = 0x0001; // flag: calculate on opening
-constexpr std::size_t kSize = 20;         // u16 of FORMULA: bytes of its tokens
-constexpr std::size_t kTokens = 22;       // where FORMULA's tokens begin
-constexpr std::size_t kSharedTokens = 10; // in SHRFMLA, after their u16 size at 8
-constexpr std::size_t kArrayTokens = 14;  // in ARRAY, after their u16 size at 12
+constexpr std::size_t kFlags = 14;         // u16 of FORMULA
+constexpr std::uint16_t kRecalc = 0x0001;  // flag: calculate on opening
+constexpr std::size_t kSize = 20;          // u16 of FORMULA: bytes of its tokens
+constexpr std::size_t kTokens = 22;        // where FORMULA's tokens begin
+constexpr std::size_t kSharedTokens = 10;  // in SHRFMLA, after their u16 size at 8
+constexpr std::size_t kArrayTokens = 14;   // in ARRAY, after their u16 size at 12
 }  // namespace fmla
 
 // The cell and area of a 3-D reference token after its id (BIFF8): the
 // reference entry, then the rows and the columns, whose two top bits mark a
 // relative row or column.
 namespace ref3d {
-constexpr std::size_t kRefSize = 7;   // id, entry, row, column
-constexpr std::size_t kAreaSize = 11; // id, entry, first and last row, first and last column
+constexpr std::size_t kRefSize = 7;    // id, entry, row, column
+constexpr std::size_t kAreaSize = 11;  // id, entry, first and last row, first and last column
 constexpr std::uint16_t kColumn = 0x3FFF;
 constexpr std::uint16_t kRelative = 0xC000;
 }  // namespace ref3d

@@ -149,8 +149,8 @@ std::vector<Relationship> parse_relationships(const pugi::xml_document& doc, con
         rel.id = r.attribute("Id").value();
         rel.type = r.attribute("Type").value();
         rel.external = std::strcmp(r.attribute("TargetMode").value(), "External") == 0;
-        rel.target = rel.external ? r.attribute("Target").value()
-                                  : resolve_target(source_part, r.attribute("Target").value());
+        rel.target =
+            rel.external ? r.attribute("Target").value() : resolve_target(source_part, r.attribute("Target").value());
         out.push_back(std::move(rel));
     }
     return out;
@@ -169,7 +169,6 @@ bool escape_at(std::string_view s, std::size_t i, unsigned& unit) {
     }
     return true;
 }
-
 
 }  // namespace
 
@@ -223,16 +222,22 @@ void append_escaped(std::string& out, std::string_view text, bool attr) {
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"':
-                if (attr) out += "&quot;";
-                else out.push_back(ch);
+                if (attr)
+                    out += "&quot;";
+                else
+                    out.push_back(ch);
                 break;
             case '\n':
-                if (attr) out += "&#10;";
-                else out.push_back(ch);
+                if (attr)
+                    out += "&#10;";
+                else
+                    out.push_back(ch);
                 break;
             case '\t':
-                if (attr) out += "&#9;";
-                else out.push_back(ch);
+                if (attr)
+                    out += "&#9;";
+                else
+                    out.push_back(ch);
                 break;
             default: out.push_back(ch);
         }

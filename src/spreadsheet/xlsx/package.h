@@ -55,9 +55,9 @@ struct FormulaGroup {
 
 // A worksheet of that package.
 struct SheetState : FormatState {
-    std::string part;      // "xl/worksheets/sheet1.xml"
-    std::string rel_id;    // its relationship id in the workbook
-    std::string name_utf8; // its name as the file had it
+    std::string part;       // "xl/worksheets/sheet1.xml"
+    std::string rel_id;     // its relationship id in the workbook
+    std::string name_utf8;  // its name as the file had it
     // Attributes of <row> elements other than r and spans (height, hidden,
     // style...), serialized, by row number.
     std::map<int, std::string> row_attributes;
@@ -78,7 +78,8 @@ inline constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeD
 inline constexpr const char* kRelTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 inline constexpr const char* kPackageRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr const char* kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
-inline constexpr const char* kWorksheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+inline constexpr const char* kWorksheetType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 inline constexpr const char* kSharedStringsType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml";
 

@@ -18,7 +18,6 @@ namespace ogl::sheet::xlsx {
 
 namespace {
 
-
 // The shared strings, each as a cell of style 0 that the cells showing it copy.
 std::vector<Cell> read_shared_strings(const ZipIn& zin, const std::string& part) {
     pugi::xml_document doc;
@@ -72,7 +71,8 @@ public:
     // A cell read at (row, col) with its <c> element: a later cell of the
     // same address replaces what an earlier one left.
     // A cell `c` with its formula element `f` and value element `v` (either may be empty).
-    void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v, std::string_view type) {
+    void cell(int row, int col, const pugi::xml_node& c, pugi::xml_node f, const pugi::xml_node& v,
+              std::string_view type) {
         const CellAt at{row, col};
         empty_.erase(at);
         if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
@@ -192,7 +192,7 @@ private:
     const Sheet& sheet_;
     std::map<std::string, int> shared_;  // si -> group
     std::map<int, int> masters_;         // group -> cells carrying the shared formula's text (with ref)
-    std::set<CellAt> empty_;  // cells of empty formula elements
+    std::set<CellAt> empty_;             // cells of empty formula elements
 };
 
 void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::vector<Cell>& strings,
@@ -225,7 +225,10 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
             for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
                 const char* n = a.name();
                 if (n[0] == '\0' || n[1] != '\0') continue;
-                pugi::xml_attribute* slot = n[0] == 'r' ? &ref : n[0] == 't' ? &type_attribute : n[0] == 's' ? &style_attribute : nullptr;
+                pugi::xml_attribute* slot = n[0] == 'r'   ? &ref
+                                            : n[0] == 't' ? &type_attribute
+                                            : n[0] == 's' ? &style_attribute
+                                                          : nullptr;
                 if (slot && !*slot) *slot = a;
             }
             pugi::xml_node v, f, is;
@@ -239,8 +242,7 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
                 try {
                     std::tie(cell_row, col_no) = wb::parse_cell_address(ref.value());
                 } catch (const SheetError&) {
-                    throw SheetError(where + ": недопустимый адрес ячейки \"" + cp1251::from_utf8(ref.value()) +
-                                     "\"");
+                    throw SheetError(where + ": недопустимый адрес ячейки \"" + cp1251::from_utf8(ref.value()) + "\"");
                 }
             } else if (++col_no > kMaxCols) {
                 throw SheetError(where + ": столбцов больше, чем вмещает лист");
@@ -388,8 +390,7 @@ void load_package(Book& book, std::string bytes) {
             // still opens, as other readers open it.
         }
     }
-    if (!zin.has(state->workbook_part))
-        throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");
+    if (!zin.has(state->workbook_part)) throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");
     pugi::xml_document workbook;
     parse_xml(workbook, zin.read(state->workbook_part), state->workbook_part);
 

@@ -37,8 +37,10 @@ public:
         for (pugi::xml_node si = original_.document_element().first_child(); si; si = si.next_sibling()) {
             if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
             const ExactText t = ExactText::from_utf8(item_text(si));
-            if (t.exact) exact_index_.emplace(*t.exact, i);
-            else index_.emplace(t.view, i);
+            if (t.exact)
+                exact_index_.emplace(*t.exact, i);
+            else
+                index_.emplace(t.view, i);
             ++i;
         }
         kept_ = i;
@@ -88,9 +90,9 @@ private:
         std::string out;
         for (const Entry& e : list_) {
             const std::string utf8 = encode_escapes(e.utf8 ? *e.text : cp1251::to_utf8(*e.text));
-            const bool keep_space = !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' ||
-                                                      utf8.front() == '\t' || utf8.back() == '\t' ||
-                                                      utf8.front() == '\n' || utf8.back() == '\n');
+            const bool keep_space =
+                !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' || utf8.front() == '\t' ||
+                                  utf8.back() == '\t' || utf8.front() == '\n' || utf8.back() == '\n');
             out += "<" + p + "si><" + p + (keep_space ? "t xml:space=\"preserve\">" : "t>");
             append_escaped(out, utf8, false);
             out += "</" + p + "t></" + p + "si>";
@@ -166,8 +168,7 @@ private:
 };
 
 // The <row> elements of a sheet (with the element prefix p of its part).
-Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& strings, bool styles,
-                const std::string& p) {
+Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& strings, bool styles, const std::string& p) {
     Rows out;
     const FormulaPlan plan(sheet, state);
     int last_row = std::max(sheet.stored_rows(), plan.last_row());
@@ -538,7 +539,7 @@ std::string save_over(const Book& book, const BookState& state) {
     pugi::xml_node rels_root = rels.document_element();
     pugi::xml_node types_root = types.document_element();
 
-    std::set<std::string> dropped;                 // parts left out of the new package (lower case)
+    std::set<std::string> dropped;                              // parts left out of the new package (lower case)
     std::vector<std::pair<std::string, std::string>> replaced;  // part -> new bytes
     std::set<std::string> used_ids;
     std::set<std::string> used_parts;
@@ -682,8 +683,7 @@ std::string save(const Book& book) {
             own.find_first_of(u":\\/?*[]") != std::u16string::npos)
             throw SheetError("Недопустимое имя листа: \"" + sheet->name() + "\"; книга не сохранена");
     }
-    if (const auto* state = dynamic_cast<const BookState*>(book.format_state.get()))
-        return save_over(book, *state);
+    if (const auto* state = dynamic_cast<const BookState*>(book.format_state.get())) return save_over(book, *state);
     return save_new(book);
 }
 

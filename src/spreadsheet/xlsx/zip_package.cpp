@@ -99,8 +99,7 @@ std::string ZipIn::read(std::int64_t index) const {
     zip_stat_init(&st);
     if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw SheetError("часть " + name + " повреждена");
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize)
-        throw SheetError("часть " + name + " слишком велика");
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) throw SheetError("часть " + name + " слишком велика");
     zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
     if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
     std::string out;
