@@ -4,7 +4,7 @@ SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test test-san test-fuzz demo bench bench-instructions bench-publish fuzz screenshot package package-check \
+.PHONY: lint format deps build test test-san test-fuzz demo bench bench-instructions bench-publish fuzz screenshot package package-check \
   install install-test-root clean
 
 deps:
@@ -84,6 +84,15 @@ fuzz: deps
 TEST_FUZZ_SECONDS ?= 15
 test-fuzz:
 	$(MAKE) fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+
+# The layout of the code against .clang-format (clang-format of install-deps);
+# not part of the tests. `make format` applies it.
+CLANG_FORMAT ?= clang-format-$(CLANG_VERSION)
+lint:
+	git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) --dry-run --Werror
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) -i
 
 # The table at 1x, 2x and 4x the full archive, then the growth measured with
 # the contents workbook in one format at both sizes.
