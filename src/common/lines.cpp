@@ -189,7 +189,10 @@ void copy_file_atomic(const std::filesystem::path& source, const std::filesystem
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + os_error_text(errno));
+    if (!in) {
+        const std::string why = os_error_text(errno);
+        throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + why, why);
+    }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
@@ -203,7 +206,10 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream rest;
     rest << in.rdbuf();
     bytes += rest.str();
-    if (in.bad()) throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + os_error_text(EIO));
+    if (in.bad()) {
+        const std::string why = os_error_text(EIO);
+        throw FileReadError("Не могу прочитать файл " + cp1251::path_text(path) + ": " + why, why);
+    }
     return bytes;
 }
 

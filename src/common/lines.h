@@ -21,6 +21,14 @@ public:
 class FileReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The message naming the file, and the operating system's reason alone
+    // for a caller that names the file itself.
+    FileReadError(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class LineList {

@@ -44,7 +44,8 @@ std::unique_ptr<Book> open_book(const std::filesystem::path& path) {
     try {
         bytes = read_file(path);
     } catch (const FileReadError& e) {
-        throw SheetError(e.what());
+        // The caller names the file.
+        throw SheetError(e.reason().empty() ? std::string(e.what()) : "Не могу прочитать файл: " + e.reason());
     }
     // The file's bytes go to the reader, which keeps them (a package, to
     // write its parts back) or lets them go once read.
