@@ -97,7 +97,9 @@ def measure(argv, quiet=True):
                     except ValueError:
                         pass
         os.unlink(perf_out)
-    m.hwm_mb = max(hwm, after.ru_maxrss) / 1024.0
+    # Sampled, not the children's ru_maxrss: that is the largest child the
+    # bench ever waited for (LibreOffice included), not this run's.
+    m.hwm_mb = hwm / 1024.0
     m.pss_mb = pss / 1024.0
     m.status = proc.returncode
     return m
