@@ -11,6 +11,7 @@
 #include "spreadsheet/xls/biff5.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
+#include "xls_round_trip.h"
 
 using ogl::sheet::Book;
 using ogl::sheet::FileFormat;
@@ -33,17 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ogl::wb::SheetError&) {
         return 0;
     }
-    std::string saved;
-    try {
-        saved = xls::save(book);
-    } catch (const ogl::wb::SheetError&) {
-        return 0;  // something .xls cannot hold
-    }
-    Book again("", FileFormat::Xls);
-    try {
-        xls::load(again, saved);
-    } catch (const ogl::wb::SheetError&) {
-        std::abort();  // the engine cannot read its own file
-    }
+    check_xls_round_trip(book);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "spreadsheet/book.h"
 #include "spreadsheet/xls/cfb.h"
 #include "spreadsheet/xls/xls.h"
+#include "xls_round_trip.h"
 
 using ogl::sheet::Book;
 using ogl::sheet::FileFormat;
@@ -24,17 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ogl::wb::SheetError&) {
         return 0;
     }
-    std::string saved;
-    try {
-        saved = xls::save(book);
-    } catch (const ogl::wb::SheetError&) {
-        return 0;  // something .xls cannot hold (a cell past column 256...)
-    }
-    Book again("", FileFormat::Xls);
-    try {
-        xls::load(again, saved);
-    } catch (const ogl::wb::SheetError&) {
-        std::abort();  // the engine cannot read its own file
-    }
+    check_xls_round_trip(book);
     return 0;
 }
