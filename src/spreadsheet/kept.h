@@ -6,7 +6,7 @@
 // A formula the file gave a cell goes back while the cell still shows the
 // value and has the format it was read with: a cell the stages wrote, cleared
 // or sorted elsewhere gets its value written instead. A cell of a shared,
-// array or table formula goes back only with its whole group.
+// array or table formula goes back only with its whole group (formulas.h).
 //
 // A defined name is one name to the applications by its scope and its
 // spelling, letter case aside within Windows-1251 (name_key). A name the file

@@ -174,10 +174,13 @@ std::map<std::string, std::string> kept_formulas(const Book& book, const std::st
     std::map<std::string, std::string> out;
     const auto* st = dynamic_cast<const xls::SheetState*>(book.find_sheet(sheet)->format_state.get());
     if (!st) return out;
-    for (const auto& [at, f] : st->formulas)
-        out[std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = f.data.substr(20);
-    for (const auto& [at, g] : st->formula_groups)
-        out["group " + std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = g.data;
+    for (const auto& [at, f] : st->formulas.cells)
+        out[std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = f.file.data.substr(20);
+    for (const auto& g : st->formulas.groups) {
+        const CellAt& at = g.file.anchor;
+        if (g.file.record.type != 0)
+            out["group " + std::to_string(at.first - 1) + "," + std::to_string(at.second - 1)] = g.file.record.data;
+    }
     return out;
 }
 
@@ -223,6 +226,42 @@ TEST(XlsWrite, FormulasOfUnchangedCellsAreKept) {
         EXPECT_EQ(kept_formulas(*again, "Итоги").size(), 1u);
         EXPECT_EQ(first_difference(dump(*again, false), dump(*book, false)), "");
         EXPECT_EQ(again->to_bytes(), book->to_bytes());
+    }
+}
+
+// An array formula's range holds its results: a value written anywhere in
+// it sends the array back as values, also where the file had no formula of
+// the array's. Here formulas.xls's array at F3 is stretched over F3:F4 (F4
+// empty, as a file may have it).
+TEST(XlsWrite, AnArrayGoesBackWhileItsRangeHoldsWhatItHeld) {
+    std::string stream = xls::cfb::read(read_file(fixture("formulas.xls"))).workbook;
+    auto u16 = [](const std::string& b, std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    };
+    int arrays = 0;
+    for (std::size_t at = 0; at + 4 <= stream.size(); at += 4 + u16(stream, at + 2)) {
+        if (u16(stream, at) != xls::rt::kArray) continue;
+        ASSERT_EQ(stream.substr(at + 4, 6), std::string("\2\0\2\0\5\5", 6));  // F3:F3
+        stream[at + 6] = 3;                                                   // F3:F4
+        ++arrays;
+    }
+    ASSERT_EQ(arrays, 1);
+    struct Case {
+        const char* what;
+        int row, col;  // the cell written, 1-based; 0 for none
+        bool kept;
+    };
+    for (const Case& c : {Case{"nothing written", 0, 0, true}, Case{"a value below the range", 5, 6, true},
+                          Case{"a value in the range", 4, 6, false}}) {
+        SCOPED_TRACE(c.what);
+        Book book("", FileFormat::Xls);
+        xls::load(book, xls::cfb::write(stream));
+        ASSERT_TRUE(kept_formulas(book, "Содержание").count("group 2,5"));
+        if (c.row != 0) book.worksheet("Содержание").write(c.row, c.col, one_value(99));
+        auto again = reload(book);
+        const auto kept = kept_formulas(*again, "Содержание");
+        EXPECT_EQ(kept.count("2,5") + kept.count("group 2,5"), c.kept ? 2u : 0u);
+        EXPECT_EQ(first_difference(dump(*again, false), dump(book, false)), "");
     }
 }
 

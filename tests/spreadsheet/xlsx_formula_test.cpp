@@ -295,6 +295,10 @@ TEST(XlsxFormulas, GroupsTheFileHasBrokenAreWrittenAsValues) {
          "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A3\">1</f><v>1</v></c></row>"
          "<row r=\"2\"><c r=\"A2\"><f t=\"array\" ref=\"A2:A4\">2</f><v>2</v></c></row>",
          {"Z9"}},
+        {"a shared formula whose first result is beyond the numbers",
+         "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1*2</f><v>INF</v></c></row>"
+         "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row>",
+         {"Z9"}},
         {"a cell of a shared formula given again without it",
          "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1</f><v>1</v></c>"
          "<c r=\"A1\"><v>5</v></c></row>"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/formulas.h"
 #include "spreadsheet/kept.h"
 #include "spreadsheet/xls/le_bytes.h"
 #include "spreadsheet/xls/limits.h"
@@ -77,16 +78,20 @@ struct BookState : FormatState {
     std::vector<std::string> name_keys;
 };
 
-// A cell formula as the file had it, written back as kept.h says (while its
-// cell holds what it held when read, and its group goes back whole).
-struct KeptFormula {
-    CellOrigin origin;        // the cell when read
+// What a cell formula writes back of the file (formulas.h keeps it with
+// its cell's origin and its group, and says whether it goes back).
+struct FormulaRecords {
     std::string data;         // the FORMULA record's data
     std::string string_data;  // the STRING record after it, for a text result
-    // For a cell of a shared, array or table formula: the cell whose FORMULA
-    // carries the group's record.
-    std::optional<CellAt> anchor;
 };
+// What a shared, array or table formula writes back besides its cells'
+// FORMULA records: its own record, after the FORMULA of the cell its cells
+// name as their anchor.
+struct GroupRecord {
+    CellAt anchor;
+    RawRecord record;  // SHRFMLA, ARRAY or TABLE; type 0 while none was read
+};
+using SheetFormulas = KeptFormulas<FormulaRecords, GroupRecord>;
 
 // The sheet-level state: column widths, page setup, window settings.
 struct SheetState : FormatState {
@@ -110,10 +115,8 @@ struct SheetState : FormatState {
     // level or format of their own, by 0-based row. A row keeps them where it
     // stands, whatever cells a sort or a clear moves there.
     std::map<int, std::string> rows;
-    // Cell formulas by their cells, and the records of shared, array and
-    // table formulas by the cell whose FORMULA they follow.
-    std::map<CellAt, KeptFormula> formulas;
-    std::map<CellAt, RawRecord> formula_groups;
+    // Cell formulas by their cells, and the groups some of them form.
+    SheetFormulas formulas;
 };
 
 // Reads the "Workbook" stream into an empty book. Throws SheetError.

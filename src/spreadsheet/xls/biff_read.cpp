@@ -252,25 +252,35 @@ private:
         std::int16_t last = 0;
     };
 
-    // A FORMULA record to keep with the value its cell was read with: one whose
-    // tokens are all known, or a cell of a shared, array or table formula.
-    static std::optional<KeptFormula> keep_formula(std::string_view d) {
-        if (d.size() < fmla::kTokens) return std::nullopt;
+    // Whether a FORMULA record is kept with the value its cell was read with:
+    // one whose tokens are all known, or a cell of a shared, array or table
+    // formula (then `anchor` is the cell whose FORMULA the group's record follows).
+    static bool keep_formula(std::string_view d, std::optional<CellAt>& anchor) {
+        if (d.size() < fmla::kTokens) return false;
         const std::size_t cce = le16(d, fmla::kSize);
-        if (fmla::kTokens + cce > d.size() || cce == 0) return std::nullopt;
+        if (fmla::kTokens + cce > d.size() || cce == 0) return false;
         const std::string_view rgce = d.substr(fmla::kTokens, cce);
-        KeptFormula k;
         const unsigned char first = static_cast<unsigned char>(rgce[0]);
         if ((first == ptg::kExp || first == ptg::kTbl) && cce == 5) {
-            k.anchor = CellAt{le16(rgce, 1) + 1, le16(rgce, 3) + 1};
-        } else {
-            bool external = false;
-            if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; }))
-                return std::nullopt;
-            if (external) return std::nullopt;  // names of other files or add-ins are not kept
+            anchor = CellAt{le16(rgce, 1) + 1, le16(rgce, 3) + 1};
+            return true;
         }
-        k.data = std::string(d);
-        return k;
+        bool external = false;
+        if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; })) return false;
+        return !external;  // names of other files or add-ins are not kept
+    }
+
+    // The range an ARRAY or TABLE record's formula fills (its first 6 bytes:
+    // first and last row, u16, first and last column, u8).
+    static std::optional<wb::Range> group_area(std::string_view d) {
+        if (d.size() < 6) return std::nullopt;
+        wb::Range area{{},
+                       le16(d, 0) + 1,
+                       static_cast<unsigned char>(d[4]) + 1,
+                       le16(d, 2) + 1,
+                       static_cast<unsigned char>(d[5]) + 1};
+        if (area.last_row < area.first_row || area.last_col < area.first_col) return std::nullopt;
+        return area;
     }
 
     // A chart, macro or dialog sheet: its substream as it lies in the file.
@@ -328,8 +338,10 @@ private:
         bool pending = false;  // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
-        KeptFormula* last_formula = nullptr;  // the formula a STRING or group record belongs to
+        SheetFormulas& formulas = state->formulas;
+        SheetFormulas::Formula* last_formula = nullptr;  // the formula a STRING or group record belongs to
         CellAt last_formula_at{0, 0};
+        std::map<CellAt, int> group_at;  // the groups by their anchors
         auto put = [&](unsigned row, unsigned col, Cell cell) {
             if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
             budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
@@ -392,15 +404,24 @@ private:
                         pending_col = static_cast<int>(col);
                         pending_xf = xf;
                     }
-                    if (r.parts.size() == 1) {
-                        if (auto kept = keep_formula(d)) {
-                            // A text result comes with the STRING record next.
-                            last_formula_at = {static_cast<int>(row) + 1, static_cast<int>(col) + 1};
-                            kept->origin = origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
-                            budget_.add(static_cast<long long>((sizeof(KeptFormula) + 64 + kept->data.size()) / 56 + 1),
-                                        sheet);
-                            last_formula = &(state->formulas[last_formula_at] = std::move(*kept));
+                    std::optional<CellAt> anchor;
+                    if (r.parts.size() == 1 && keep_formula(d, anchor)) {
+                        // A text result comes with the STRING record next.
+                        last_formula_at = {static_cast<int>(row) + 1, static_cast<int>(col) + 1};
+                        SheetFormulas::Formula kept;
+                        kept.origin = origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
+                        kept.file.data = std::string(d);
+                        if (anchor) {
+                            auto [it, added] = group_at.try_emplace(*anchor, 0);
+                            if (added) {
+                                it->second = formulas.add_group();
+                                formulas.groups.back().file.anchor = *anchor;
+                            }
+                            kept.group = it->second;
                         }
+                        budget_.add(static_cast<long long>((sizeof(kept) + 64 + kept.file.data.size()) / 56 + 1),
+                                    sheet);
+                        last_formula = &(formulas.cells[last_formula_at] = std::move(kept));
                     }
                     break;
                 }
@@ -411,11 +432,13 @@ private:
                         pending = false;
                         if (last_formula) {
                             if (r.parts.size() == 1) {
-                                last_formula->string_data = std::string(d);
+                                last_formula->file.string_data = std::string(d);
                                 last_formula->origin =
                                     origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
                             } else {
-                                state->formulas.erase(last_formula_at);
+                                // Not kept: its group cannot go back whole.
+                                formulas.break_group(last_formula->group);
+                                formulas.cells.erase(last_formula_at);
                             }
                             last_formula = nullptr;
                         }
@@ -424,8 +447,14 @@ private:
                 case rt::kShrFmla:
                 case rt::kArray:
                 case rt::kTable:
-                    if (last_formula && r.parts.size() == 1)
-                        state->formula_groups[last_formula_at] = RawRecord{r.type, std::string(d)};
+                    // The record of the group whose anchor the formula before it is.
+                    if (last_formula && last_formula->group >= 0 && r.parts.size() == 1) {
+                        auto& group = formulas.groups[static_cast<std::size_t>(last_formula->group)];
+                        if (group.file.anchor == last_formula_at) {
+                            group.file.record = RawRecord{r.type, std::string(d)};
+                            if (r.type != rt::kShrFmla && !(group.area = group_area(d))) group.whole = false;
+                        }
+                    }
                     break;
                 case rt::kRow:
                     // Outline level, collapsed, hidden, custom height or a
@@ -452,6 +481,11 @@ private:
                     break;
             }
         }
+        // A group without its record goes back as values; an array's or a
+        // table's range as read.
+        for (auto& group : formulas.groups)
+            if (group.file.record.type == 0) group.whole = false;
+        formulas.take_area_digests(sheet);
         sheet.format_state = std::move(state);
     }
 

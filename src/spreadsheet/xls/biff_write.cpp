@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -595,7 +594,8 @@ private:
                     for (const auto* kept : {&st->columns, &st->view, &st->drawing, &st->after_view})
                         for (const RawRecord& r : *kept) n += 4 + r.data.size();
                     n += 20 * st->rows.size();
-                    for (const auto& [at, f] : st->formulas) n += 8 + f.data.size() + f.string_data.size();
+                    for (const auto& [at, f] : st->formulas.cells)
+                        n += 8 + f.file.data.size() + f.file.string_data.size();
                 }
             } else {
                 for (const RawRecord& r : slot.other->records) n += 4 + r.data.size();
@@ -723,55 +723,45 @@ private:
         record(out, rt::kEof, {});
     }
 
-    // The kept formulas of a sheet to write back (formulas_, group_records_):
-    // those kept.h keeps (their cells unchanged, their groups whole) whose
-    // names are all still there.
+    // The kept formulas of a sheet to write back (formulas_, group_records_,
+    // string_records_): those formulas.h says go back, of stored cells
+    // within the sheet of the format, whose names are all still there.
     void plan_formulas(const Sheet& sheet, const SheetState* st) {
         formulas_.clear();
         group_records_.clear();
         string_records_.clear();
         if (!st) return;
-        std::set<CellAt> broken;  // groups by their anchor
-        for (const auto& [at, f] : st->formulas) {
-            std::string d = f.data;
-            const bool grouped = f.anchor.has_value();
-            // The records of stored cells are written, and only within the
-            // sheet of the format.
-            bool ok = at.first <= kMaxRows && at.second <= kMaxCols && sheet.cell(at.first, at.second) &&
-                      cell_unchanged(sheet, at, f.origin);
-            if (ok && !grouped) ok = renumber_names(d, fmla::kTokens, le16(d, fmla::kSize));
-            if (!ok) {
-                if (grouped) broken.insert(*f.anchor);
-                continue;
-            }
-            formulas_[at] = std::move(d);
-            if (!f.string_data.empty()) string_records_[at] = &f.string_data;
-        }
-        for (const auto& [at, rec] : st->formula_groups) {
-            RawRecord r = rec;
+        std::map<CellAt, std::string> renumbered;
+        std::vector<RawRecord> group_records(st->formulas.groups.size());
+        auto writable = [&](const CellAt& at, const SheetFormulas::Formula& f) {
+            if (at.first > kMaxRows || at.second > kMaxCols || !sheet.cell(at.first, at.second)) return false;
+            if (f.group >= 0) return true;
+            std::string d = f.file.data;
+            if (!renumber_names(d, fmla::kTokens, le16(d, fmla::kSize))) return false;
+            renumbered.emplace(at, std::move(d));
+            return true;
+        };
+        auto group_writable = [&](std::size_t g, const SheetFormulas::Group& group) {
+            RawRecord r = group.file.record;
             const std::size_t start = r.type == rt::kShrFmla ? fmla::kSharedTokens
                                       : r.type == rt::kArray ? fmla::kArrayTokens
                                                              : 0;
-            bool ok = formulas_.count(at) != 0;
-            if (ok && start != 0)
-                ok = r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
-                     renumber_names(r.data, start, le16(r.data, start - 2));
-            if (ok)
-                group_records_[at] = std::move(r);
-            else
-                broken.insert(at);
-        }
-        for (auto it = formulas_.begin(); it != formulas_.end();) {
-            const KeptFormula& f = st->formulas.at(it->first);
-            if (f.anchor && (broken.count(*f.anchor) || !group_records_.count(*f.anchor))) {
-                string_records_.erase(it->first);
-                it = formulas_.erase(it);
+            if (start != 0 && !(r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
+                                renumber_names(r.data, start, le16(r.data, start - 2))))
+                return false;
+            group_records[g] = std::move(r);
+            return true;
+        };
+        for (const auto& [at, f] : formulas_going_back(sheet, st->formulas, writable, group_writable)) {
+            if (f->group < 0) {
+                formulas_[at] = std::move(renumbered.at(at));
             } else {
-                ++it;
+                formulas_[at] = f->file.data;
+                const std::size_t g = static_cast<std::size_t>(f->group);
+                if (st->formulas.groups[g].file.anchor == at) group_records_[at] = std::move(group_records[g]);
             }
+            if (!f->file.string_data.empty()) string_records_[at] = &f->file.string_data;
         }
-        for (auto it = group_records_.begin(); it != group_records_.end();)
-            it = formulas_.count(it->first) ? std::next(it) : group_records_.erase(it);
         if (!formulas_.empty()) formulas_kept_ = true;
     }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "spreadsheet/book.h"
+#include "spreadsheet/formulas.h"
 #include "spreadsheet/kept.h"
 
 namespace ogl::sheet::xlsx {
@@ -33,25 +33,15 @@ struct BookState : FormatState {
     std::vector<KeptName> kept_names;
 };
 
-// A cell's formula as the file had it, written back as kept.h says (while
-// its cell holds what it held when read, and its group goes back whole).
-struct KeptFormula {
+// What a cell's formula writes back of the file (formulas.h keeps it with
+// the cell's origin and its group, and says whether it goes back).
+struct FormulaXml {
     std::string element;          // the <f> element, serialized
     std::string cell_attributes;  // other attributes of its <c> than r, s and t (cm, vm...), serialized
     std::string result_type;      // the t of its <c>: "" for a number, "str", "b", "e"...
     std::string cached;           // the text of its <v>, UTF-8
-    CellOrigin origin;            // the cell as read
-    int group = -1;               // index in SheetState::formula_groups; -1 for a formula of its own cell
 };
-
-// Cells whose formulas are kept or written as values together: the cells of
-// a shared formula, or an array or data-table formula with the cells of its
-// range (these hold only results, so their contents are kept as a digest).
-struct FormulaGroup {
-    bool whole = true;              // false: the file's group is incomplete or overlaps another
-    std::optional<wb::Range> area;  // the range an array or data-table formula fills
-    std::uint64_t digest = 0;       // area_digest of that range as read
-};
+using SheetFormulas = KeptFormulas<FormulaXml>;
 
 // A worksheet of that package.
 struct SheetState : FormatState {
@@ -61,9 +51,8 @@ struct SheetState : FormatState {
     // Attributes of <row> elements other than r and spans (height, hidden,
     // style...), serialized, by row number.
     std::map<int, std::string> row_attributes;
-    // Formulas by (row, column), and the groups some of them form.
-    std::map<CellAt, KeptFormula> formulas;
-    std::vector<FormulaGroup> formula_groups;
+    // Formulas by their cells, and the groups some of them form.
+    SheetFormulas formulas;
 };
 
 struct Relationship {
@@ -110,9 +99,6 @@ std::string decode_escapes(std::string_view utf8);
 std::string encode_escapes(std::string_view utf8);
 // XML text and attribute escaping.
 void append_escaped(std::string& out, std::string_view text, bool attribute);
-
-// A digest of the values and formats of a range's cells.
-std::uint64_t area_digest(const Sheet& sheet, const wb::Range& area);
 
 // Case-insensitive ASCII comparison of part names.
 bool same_part(std::string_view a, std::string_view b);

@@ -66,7 +66,7 @@ std::string serialize_attributes(const pugi::xml_node& node, std::initializer_li
 class FormulaReader {
 public:
     FormulaReader(SheetState& state, std::string prefix, CellBudget& budget, const Sheet& sheet)
-        : state_(state), prefix_(std::move(prefix)), budget_(budget), sheet_(sheet) {}
+        : formulas_(state.formulas), prefix_(std::move(prefix)), budget_(budget), sheet_(sheet) {}
 
     // A cell read at (row, col) with its <c> element: a later cell of the
     // same address replaces what an earlier one left.
@@ -75,19 +75,19 @@ public:
               std::string_view type) {
         const CellAt at{row, col};
         empty_.erase(at);
-        if (auto old = state_.formulas.find(at); old != state_.formulas.end()) {
-            broken(old->second.group);
-            state_.formulas.erase(old);
+        if (auto old = formulas_.cells.find(at); old != formulas_.cells.end()) {
+            formulas_.break_group(old->second.group);
+            formulas_.cells.erase(old);
         }
         if (!f) return;
         const std::string_view kind = f.attribute("t").value();
         // An empty formula element (some writers put one in each cell an
         // array formula spills into) belongs to the array around it.
         if (kind.empty() && std::string_view(f.child_value()).empty()) empty_.insert(at);
-        KeptFormula kept;
-        kept.result_type = std::string(type);
-        if (v) kept.cached = v.child_value();
-        kept.cell_attributes = serialize_attributes(c, {"r", "s", "t"});
+        SheetFormulas::Formula kept;
+        kept.file.result_type = std::string(type);
+        if (v) kept.file.cached = v.child_value();
+        kept.file.cell_attributes = serialize_attributes(c, {"r", "s", "t"});
         if (kind == "shared") {
             auto [it, added] = shared_.try_emplace(f.attribute("si").value(), 0);
             if (added) it->second = new_group();
@@ -95,42 +95,39 @@ public:
             if (f.attribute("ref")) ++masters_[it->second];
         } else if (kind == "array" || kind == "dataTable") {
             kept.group = new_group();
-            FormulaGroup& g = state_.formula_groups.back();
+            FormulaGroup& g = formulas_.groups.back();
             g.area = area_of(f.attribute("ref").value());
             // The formula stands in the first cell of the range it fills.
             if (!g.area || g.area->first_row != row || g.area->first_col != col) g.whole = false;
         }
         // The element is written back inside <c> elements of the sheetData's prefix.
         if (prefix_of(f) != prefix_) f.set_name((prefix_ + "f").c_str());
-        kept.element = serialize_element(f);
-        budget_.add(static_cast<long long>((sizeof(KeptFormula) + 64 + kept.element.size() +
-                                            kept.cell_attributes.size() + kept.cached.size()) /
+        kept.file.element = serialize_element(f);
+        budget_.add(static_cast<long long>((sizeof(kept) + 64 + kept.file.element.size() +
+                                            kept.file.cell_attributes.size() + kept.file.cached.size()) /
                                                56 +
                                            1),
                     sheet_);
-        state_.formulas.emplace(at, std::move(kept));
+        formulas_.cells.emplace(at, std::move(kept));
     }
 
     // Once the sheet is read: the values the formula cells were read with,
     // and which groups can be kept whole.
     void finish(const Sheet& sheet) {
-        auto& formulas = state_.formulas;
+        auto& formulas = formulas_.cells;
         for (auto& [at, kept] : formulas) kept.origin = origin_of(sheet.cell(at.first, at.second));
         for (const auto& [group, count] : masters_)
-            if (count != 1) broken(group);
+            if (count != 1) formulas_.break_group(group);
         for (const auto& [si, group] : shared_)
-            if (!masters_.count(group)) broken(group);
+            if (!masters_.count(group)) formulas_.break_group(group);
         // The range of an array or data-table formula holds its results and
         // nothing else; a range too large to follow is written as values.
-        long long budget = kMaxCellSlots;
+        formulas_.take_area_digests(sheet);
         const int last_formula_row = formulas.empty() ? 0 : formulas.rbegin()->first.first;
-        for (std::size_t g = 0; g < state_.formula_groups.size(); ++g) {
-            FormulaGroup& group = state_.formula_groups[g];
-            if (!group.area) continue;
+        for (std::size_t g = 0; g < formulas_.groups.size(); ++g) {
+            FormulaGroup& group = formulas_.groups[g];
+            if (!group.area || !group.whole) continue;
             const wb::Range& area = *group.area;
-            budget -= static_cast<long long>(area.row_count()) * area.col_count();
-            if (budget < 0) group.whole = false;
-            if (!group.whole) continue;
             const int last_row = std::min(area.last_row, last_formula_row);
             for (int r = area.first_row; r <= last_row; ++r) {
                 for (auto it = formulas.lower_bound({r, area.first_col});
@@ -146,25 +143,20 @@ public:
                     }
                     group.whole = false;
                     if (it->second.group >= 0) {
-                        broken(it->second.group);
+                        formulas_.break_group(it->second.group);
                         ++it;
                     } else {
                         it = formulas.erase(it);
                     }
                 }
             }
-            group.digest = area_digest(sheet, area);
         }
     }
 
 private:
     int new_group() {
-        state_.formula_groups.emplace_back();
         budget_.add(1, sheet_);
-        return static_cast<int>(state_.formula_groups.size()) - 1;
-    }
-    void broken(int group) {
-        if (group >= 0) state_.formula_groups[static_cast<std::size_t>(group)].whole = false;
+        return formulas_.add_group();
     }
     static std::optional<wb::Range> area_of(std::string_view ref) {
         try {
@@ -186,7 +178,7 @@ private:
         return std::move(w.out);
     }
 
-    SheetState& state_;
+    SheetFormulas& formulas_;
     std::string prefix_;
     CellBudget& budget_;
     const Sheet& sheet_;

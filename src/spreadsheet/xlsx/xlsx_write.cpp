@@ -127,57 +127,30 @@ struct Rows {
     std::string dimension = "A1";
 };
 
-// Which of a sheet's formulas go back into the file (kept.h): a formula whose
-// cell is unchanged, when every other cell of its group is unchanged too and
-// an array's or data table's range holds what it held. Anything else is
-// written as its value.
-class FormulaPlan {
-public:
-    FormulaPlan(const Sheet& sheet, const SheetState* state) : sheet_(sheet) {
-        if (!state) return;
-        formulas_ = &state->formulas;
-        for (const FormulaGroup& g : state->formula_groups) whole_.push_back(g.whole);
-        for (const auto& [at, kept] : state->formulas)
-            if (kept.group >= 0 && !unchanged(at, kept)) whole_[static_cast<std::size_t>(kept.group)] = false;
-        for (std::size_t g = 0; g < whole_.size(); ++g) {
-            const FormulaGroup& group = state->formula_groups[g];
-            if (whole_[g] && group.area && area_digest(sheet, *group.area) != group.digest) whole_[g] = false;
-        }
-    }
-
-    // The formulas of a row, in column order.
-    using Iterator = std::map<CellAt, KeptFormula>::const_iterator;
-    std::pair<Iterator, Iterator> row(int r) const {
-        if (!formulas_) return {};
-        return {formulas_->lower_bound({r, 1}), formulas_->lower_bound({r + 1, 1})};
-    }
-    int last_row() const { return formulas_ && !formulas_->empty() ? formulas_->rbegin()->first.first : 0; }
-
-    bool keeps(const CellAt& at, const KeptFormula& kept) const {
-        // A result beyond the numbers the applications hold is written as the #NUM! error.
-        if (kept.origin.value.is_number() && !std::isfinite(kept.origin.value.number_value())) return false;
-        return unchanged(at, kept) && (kept.group < 0 || whole_[static_cast<std::size_t>(kept.group)]);
-    }
-
-private:
-    bool unchanged(const CellAt& at, const KeptFormula& kept) const { return cell_unchanged(sheet_, at, kept.origin); }
-
-    const Sheet& sheet_;
-    const std::map<CellAt, KeptFormula>* formulas_ = nullptr;
-    std::vector<bool> whole_;
-};
+// The formulas of a sheet that go back into the file (formulas.h), in the
+// order of their cells.
+std::vector<FormulaGoingBack<FormulaXml, NoGroupData>> formulas_to_write(const Sheet& sheet, const SheetState* state) {
+    if (!state) return {};
+    // A number result beyond the numbers the applications hold ("INF", "NaN",
+    // which the cell shows as the #NUM! error) is written as that error.
+    auto writable = [](const CellAt&, const SheetFormulas::Formula& f) {
+        const bool number_result = f.file.result_type.empty() || f.file.result_type == "n";
+        return !(number_result && f.origin.value.is_text());
+    };
+    return formulas_going_back(sheet, state->formulas, writable, [](std::size_t, const auto&) { return true; });
+}
 
 // The <row> elements of a sheet (with the element prefix p of its part).
 Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& strings, bool styles, const std::string& p) {
     Rows out;
-    const FormulaPlan plan(sheet, state);
-    int last_row = std::max(sheet.stored_rows(), plan.last_row());
+    const auto formulas = formulas_to_write(sheet, state);
+    int last_row = std::max(sheet.stored_rows(), formulas.empty() ? 0 : formulas.back().first.first);
     if (state && !state->row_attributes.empty()) last_row = std::max(last_row, state->row_attributes.rbegin()->first);
     int min_r = 0, max_r = 0, min_c = 0, max_c = 0;
     std::string cells;
     std::string row_number;
     // One cell; kept is its formula from the file when it goes back with it.
-    auto write_cell = [&](int r, int c, const Cell& cell, const KeptFormula* kept) {
+    auto write_cell = [&](int r, int c, const Cell& cell, const FormulaXml* kept) {
         if (!kept && !cell.holds_value() && (cell.style == 0 || !styles)) return;
         if (min_r == 0) min_r = r;
         max_r = r;
@@ -252,24 +225,20 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
         cells += "c>";
     };
     const Cell no_cell;
+    auto f = formulas.begin();
     for (int r = 1; r <= last_row; ++r) {
         cells.clear();
         row_number = std::to_string(r);
-        // Not a structured binding: a lambda captures these below.
-        const auto row_formulas = plan.row(r);
-        auto f = row_formulas.first;
-        const auto f_end = row_formulas.second;
-        auto formula_at = [&](int c) -> const KeptFormula* {
-            if (f == f_end || f->first.second != c) return nullptr;
-            const auto here = f++;
-            return plan.keeps(here->first, here->second) ? &here->second : nullptr;
+        auto formula_at = [&](int c) -> const FormulaXml* {
+            if (f == formulas.end() || f->first != CellAt{r, c}) return nullptr;
+            return &(f++)->second->file;
         };
         const int stored = r <= sheet.stored_rows() ? static_cast<int>(sheet.stored_row(r).size()) : 0;
         for (int c = 1; c <= stored; ++c)
             write_cell(r, c, sheet.stored_row(r)[static_cast<std::size_t>(c - 1)], formula_at(c));
         // Formulas of cells past the stored ones (never calculated, so empty).
-        for (; f != f_end; ++f)
-            if (plan.keeps(f->first, f->second)) write_cell(r, f->first.second, no_cell, &f->second);
+        for (; f != formulas.end() && f->first.first == r; ++f)
+            write_cell(r, f->first.second, no_cell, &f->second->file);
         const std::string* attrs = nullptr;
         if (state) {
             auto it = state->row_attributes.find(r);
@@ -622,7 +591,7 @@ std::string save_over(const Book& book, const BookState& state) {
     // read may have changed: the applications calculate all again on opening.
     if (std::any_of(book.sheets().begin(), book.sheets().end(), [](const auto& sheet) {
             const auto* st = dynamic_cast<const SheetState*>(sheet->format_state.get());
-            return st && !st->formulas.empty();
+            return st && !st->formulas.cells.empty();
         }))
         calculate_on_load(wb_root);
     replaced.emplace_back(wb_part, serialize(workbook));
