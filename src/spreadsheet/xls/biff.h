@@ -1,7 +1,9 @@
 // What a workbook and a sheet keep of an .xls file so that saving writes
 // their formatting back, and the BIFF8 reader and writer of the "Workbook"
 // stream. The record types and tokens are named in records.h, the format's
-// limits in limits.h.
+// limits in limits.h; the names and references (names.h), the shared strings
+// (sst.h) and the cell formulas (formula_records.h) are read and written by
+// files of their own.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +20,10 @@
 #include "spreadsheet/kept.h"
 #include "spreadsheet/xls/le_bytes.h"
 #include "spreadsheet/xls/limits.h"
+#include "spreadsheet/xls/record_reader.h"
 #include "spreadsheet/xls/records.h"
 
 namespace ogl::sheet::xls {
-
-// One record as it lay in the file (a CONTINUE is a record of its own).
-struct RawRecord {
-    std::uint16_t type = 0;
-    std::string data;
-};
 
 // A defined name the model does not hold as a range (a sheet-local or
 // built-in name, or a formula), written back as it was read.

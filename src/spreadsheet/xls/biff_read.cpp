@@ -1,17 +1,16 @@
 // Reading the BIFF8 "Workbook" stream: the globals (sheets, shared strings,
-// formatting, defined names), then each worksheet's cells.
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <map>
+// formatting, defined names), then each worksheet's cells and settings. The
+// names and references are read in names_read.cpp, the shared strings in
+// sst.cpp, the formulas in formula_records.cpp.
 #include <memory>
-#include <optional>
 
-#include "common/cp1251.h"
 #include "spreadsheet/cell_budget.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cell_records.h"
+#include "spreadsheet/xls/formula_records.h"
+#include "spreadsheet/xls/names.h"
 #include "spreadsheet/xls/record_reader.h"
+#include "spreadsheet/xls/sst.h"
 
 namespace ogl::sheet::xls {
 
@@ -22,11 +21,6 @@ constexpr const char* kDamaged = "файл .xls повреждён или не �
 [[noreturn]] void fail(const std::string& why) { throw SheetError(kDamaged + why); }
 
 ExactText exact_text(const std::u16string& s) { return ExactText::from_utf16(s); }
-
-const char* const kBuiltinNames[] = {"Consolidate_Area", "Auto_Open",      "Auto_Close",    "Extract",
-                                     "Database",         "Criteria",       "Print_Area",    "Print_Titles",
-                                     "Recorder",         "Data_Form",      "Auto_Activate", "Auto_Deactivate",
-                                     "Sheet_Title",      "_FilterDatabase"};
 
 // Sheet records kept as they are, all of which come before the cells:
 // calculation settings, the sheet options, page setup, column widths and
@@ -66,18 +60,6 @@ bool is_sheet_setting(std::uint16_t type) {
     }
 }
 
-struct SheetEntry {
-    std::uint32_t offset = 0;
-    std::uint8_t visibility = 0;
-    std::uint8_t type = 0;
-    std::string name;  // Windows-1251, for messages
-    ExactText exact_name;
-};
-
-struct NameRecord {
-    Record rec;
-};
-
 class WorkbookReader {
 public:
     WorkbookReader(Book& book, std::string_view s) : book_(book), s_(s), stream_(s, kDamaged) {}
@@ -85,7 +67,8 @@ public:
     void run() {
         auto state = std::make_shared<BookState>();
         state_ = state.get();
-        read_globals();
+        NameReader names(*state_, stream_);
+        read_globals(names);
         std::vector<std::size_t> sequential = substreams_after(globals_end_);
         std::size_t seq_index = 0;
         for (std::size_t i = 0; i < sheets_.size(); ++i) {
@@ -108,7 +91,7 @@ public:
             }
             read_sheet(e, pos);
         }
-        read_names();
+        names.read(book_, sheets_);
         book_.format_state = std::move(state);
     }
 
@@ -150,7 +133,7 @@ private:
         if (le16(d, 2) != bof::kGlobals) fail("поток Workbook не начинается с общих данных книги");
     }
 
-    void read_globals() {
+    void read_globals(NameReader& names) {
         Record r = stream_.read(0);
         check_bof(r);
         std::size_t pos = r.next;
@@ -184,103 +167,15 @@ private:
                     sheets_.push_back(std::move(e));
                     break;
                 }
-                case rt::kSupBook: {
-                    const bool self = d.size() >= 4 && le16(d, 2) == 0x0401;
-                    supbook_external_.push_back(self ? -1 : static_cast<int>(state_->external_books.size()));
-                    if (!self) {
-                        state_->external_books.emplace_back();
-                        keep_parts(state_->external_books.back(), r);
-                    }
-                    break;
-                }
-                case rt::kExternName:
-                case rt::kXct:
-                case rt::kCrn:
-                    if (!supbook_external_.empty() && supbook_external_.back() >= 0)
-                        keep_parts(state_->external_books.back(), r);
-                    break;
-                case rt::kExternSheet: {
-                    Cursor c(r, stream_);
-                    const std::size_t n = c.u16();
-                    for (std::size_t i = 0; i < n; ++i) {
-                        Xti x;
-                        x.supbook = c.u16();
-                        x.first = static_cast<std::int16_t>(c.u16());
-                        x.last = static_cast<std::int16_t>(c.u16());
-                        xtis_.push_back(x);
-                    }
-                    break;
-                }
-                case rt::kName: names_.push_back(r); break;
                 case rt::kMsoDrawingGroup: keep_parts(state_->drawing_group, r); break;
                 case rt::kSst:
                     if (have_sst) fail("две таблицы общих строк");
                     have_sst = true;
-                    read_sst(r);
+                    sst_ = read_sst(r, stream_);
                     break;
-                default: break;
+                default: names.take(r); break;
             }
         }
-    }
-
-    void read_sst(const Record& r) {
-        Cursor c(r, stream_);
-        c.u32();  // references: not needed
-        const std::uint32_t unique = c.u32();
-        if (unique > 0x7FFFFFFF) fail("недопустимое число общих строк");
-        // Each string takes at least 3 bytes: never trust the count to reserve.
-        std::size_t total = 0;
-        for (auto p : r.parts) total += p.size();
-        sst_.reserve(std::min<std::size_t>(unique, total / 3 + 1));
-        for (std::uint32_t i = 0; i < unique; ++i) {
-            if (c.at_end())
-                fail("в таблице общих строк " + std::to_string(i) + " строк, а не " + std::to_string(unique) +
-                     ", как в её заголовке");
-            sst_.push_back(exact_text(c.xl_string()).cell());
-        }
-    }
-
-    // A record and its CONTINUE parts, each as a record of its own.
-    static void keep_parts(std::vector<RawRecord>& into, const Record& r) {
-        for (std::size_t i = 0; i < r.parts.size(); ++i)
-            into.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
-    }
-
-    struct Xti {
-        std::uint16_t supbook = 0;
-        std::int16_t first = 0;
-        std::int16_t last = 0;
-    };
-
-    // Whether a FORMULA record is kept with the value its cell was read with:
-    // one whose tokens are all known, or a cell of a shared, array or table
-    // formula (then `anchor` is the cell whose FORMULA the group's record follows).
-    static bool keep_formula(std::string_view d, std::optional<CellAt>& anchor) {
-        if (d.size() < fmla::kTokens) return false;
-        const std::size_t cce = le16(d, fmla::kSize);
-        if (fmla::kTokens + cce > d.size() || cce == 0) return false;
-        const std::string_view rgce = d.substr(fmla::kTokens, cce);
-        const unsigned char first = static_cast<unsigned char>(rgce[0]);
-        if ((first == ptg::kExp || first == ptg::kTbl) && cce == 5) {
-            anchor = CellAt{le16(rgce, 1) + 1, le16(rgce, 3) + 1};
-            return true;
-        }
-        bool external = false;
-        if (!walk_tokens(rgce, [&](std::size_t, unsigned char id) { external |= id == ptg::kNameX; })) return false;
-        return !external;  // names of other files or add-ins are not kept
-    }
-
-    // The range an ARRAY or TABLE record's formula fills (its first 6 bytes:
-    // first and last row, u16, first and last column, u8).
-    static std::optional<wb::Range> group_area(std::string_view d) {
-        if (d.size() < 6) return std::nullopt;
-        wb::Range area{{},
-                       le16(d, 0) + 1,
-                       static_cast<unsigned char>(d[4]) + 1,
-                       le16(d, 2) + 1,
-                       static_cast<unsigned char>(d[5]) + 1};
-        if (area.last_row < area.first_row || area.last_col < area.first_col) return std::nullopt;
-        return area;
     }
 
     // A chart, macro or dialog sheet: its substream as it lies in the file.
@@ -338,10 +233,7 @@ private:
         bool pending = false;  // a FORMULA whose text is in the next STRING record
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
-        SheetFormulas& formulas = state->formulas;
-        SheetFormulas::Formula* last_formula = nullptr;  // the formula a STRING or group record belongs to
-        CellAt last_formula_at{0, 0};
-        std::map<CellAt, int> group_at;  // the groups by their anchors
+        FormulaReader formulas(state->formulas, budget_, sheet);
         auto put = [&](unsigned row, unsigned col, Cell cell) {
             if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
             budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
@@ -397,32 +289,13 @@ private:
                 case rt::kFormulaOld: {
                     const unsigned row = c.u16(), col = c.u16(), xf = c.u16();
                     const std::string result = c.bytes(8);
-                    last_formula = nullptr;
                     put(row, col, formula_result(result, xf, pending));
                     if (pending) {
                         pending_row = static_cast<int>(row);
                         pending_col = static_cast<int>(col);
                         pending_xf = xf;
                     }
-                    std::optional<CellAt> anchor;
-                    if (r.parts.size() == 1 && keep_formula(d, anchor)) {
-                        // A text result comes with the STRING record next.
-                        last_formula_at = {static_cast<int>(row) + 1, static_cast<int>(col) + 1};
-                        SheetFormulas::Formula kept;
-                        kept.origin = origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
-                        kept.file.data = std::string(d);
-                        if (anchor) {
-                            auto [it, added] = group_at.try_emplace(*anchor, 0);
-                            if (added) {
-                                it->second = formulas.add_group();
-                                formulas.groups.back().file.anchor = *anchor;
-                            }
-                            kept.group = it->second;
-                        }
-                        budget_.add(static_cast<long long>((sizeof(kept) + 64 + kept.file.data.size()) / 56 + 1),
-                                    sheet);
-                        last_formula = &(formulas.cells[last_formula_at] = std::move(kept));
-                    }
+                    formulas.formula(r, row, col);
                     break;
                 }
                 case rt::kString:
@@ -430,32 +303,12 @@ private:
                         put(static_cast<unsigned>(pending_row), static_cast<unsigned>(pending_col),
                             Cell::text(c.xl_string(), pending_xf));
                         pending = false;
-                        if (last_formula) {
-                            if (r.parts.size() == 1) {
-                                last_formula->file.string_data = std::string(d);
-                                last_formula->origin =
-                                    origin_of(sheet.cell(last_formula_at.first, last_formula_at.second));
-                            } else {
-                                // Not kept: its group cannot go back whole.
-                                formulas.break_group(last_formula->group);
-                                formulas.cells.erase(last_formula_at);
-                            }
-                            last_formula = nullptr;
-                        }
+                        formulas.text_result(r);
                     }
                     break;
                 case rt::kShrFmla:
                 case rt::kArray:
-                case rt::kTable:
-                    // The record of the group whose anchor the formula before it is.
-                    if (last_formula && last_formula->group >= 0 && r.parts.size() == 1) {
-                        auto& group = formulas.groups[static_cast<std::size_t>(last_formula->group)];
-                        if (group.file.anchor == last_formula_at) {
-                            group.file.record = RawRecord{r.type, std::string(d)};
-                            if (r.type != rt::kShrFmla && !(group.area = group_area(d))) group.whole = false;
-                        }
-                    }
-                    break;
+                case rt::kTable: formulas.group(r); break;
                 case rt::kRow:
                     // Outline level, collapsed, hidden, custom height or a
                     // row format: anything but a plain row.
@@ -481,143 +334,8 @@ private:
                     break;
             }
         }
-        // A group without its record goes back as values; an array's or a
-        // table's range as read.
-        for (auto& group : formulas.groups)
-            if (group.file.record.type == 0) group.whole = false;
-        formulas.take_area_digests(sheet);
+        formulas.finish();
         sheet.format_state = std::move(state);
-    }
-
-    // The sheets an EXTERNSHEET entry points at, for a name's reference.
-    KeptXti resolve(const Xti& x) const {
-        KeptXti k;
-        if (x.supbook >= supbook_external_.size()) return k;
-        if (supbook_external_[x.supbook] >= 0) {
-            k.kind = KeptXti::Kind::External;
-            k.book = static_cast<std::size_t>(supbook_external_[x.supbook]);
-            k.first_index = x.first;
-            k.last_index = x.last;
-            return k;
-        }
-        if (x.first == -2) {
-            k.kind = KeptXti::Kind::Workbook;
-            return k;
-        }
-        if (x.first < 0 || x.last < x.first || static_cast<std::size_t>(x.last) >= sheets_.size()) return k;
-        k.kind = KeptXti::Kind::Sheets;
-        k.first = sheets_[static_cast<std::size_t>(x.first)].exact_name.utf8();
-        k.last = sheets_[static_cast<std::size_t>(x.last)].exact_name.utf8();
-        return k;
-    }
-
-    void read_names() {
-        for (const Xti& x : xtis_) state_->xtis.push_back(resolve(x));
-        for (const Record& r : names_) {
-            Cursor c(r, stream_);
-            const std::uint16_t flags = c.u16();
-            c.u8();
-            const std::size_t cch = c.u8();
-            const std::size_t cce = c.u16();
-            c.u16();
-            const std::uint16_t itab = c.u16();
-            c.skip(4);
-            const unsigned char sflags = c.u8();
-            const std::u16string raw_name = c.chars(cch, sflags);
-            const std::string rgce = c.bytes(cce);
-            KeptName k;
-            bool exact = true;
-            if ((flags & lbl::kBuiltin) && raw_name.size() == 1 && raw_name[0] < std::size(kBuiltinNames)) {
-                k.name = kBuiltinNames[raw_name[0]];
-            } else {
-                const ExactText name = exact_text(raw_name);
-                k.name = name.view;
-                exact = !name.exact;
-            }
-            if (itab != 0) {
-                if (itab > sheets_.size()) fail("имя \"" + k.name + "\" принадлежит несуществующему листу");
-                k.local_sheet = sheets_[itab - 1].exact_name.utf8();
-            }
-            // A name beyond Windows-1251 keeps its own spelling: it stays out
-            // of the model, where it would merge with a name that looks alike.
-            const std::string spelling = exact ? std::string() : exact_text(raw_name).utf8();
-            k.key = name_key(k.local_sheet, k.name, exact ? nullptr : &spelling);
-            state_->name_keys.push_back(k.key);
-            for (auto p : r.parts) k.data.append(p);
-            if (exact && !(flags & lbl::kBuiltin) && itab == 0 && !k.name.empty()) {
-                if (auto range = single_range(rgce)) {
-                    book_.set_name(Name{k.name, *range, {}});
-                    continue;
-                }
-                k.in_model = true;
-                k.formula = describe(rgce);
-                book_.set_name(Name{k.name, std::nullopt, k.formula});
-            }
-            state_->kept_names.push_back(std::move(k));
-        }
-    }
-
-    // A formula that is one 3-D reference (tRef3d or tArea3d): its reference
-    // list entry, its cells and whether every one of them is anchored ($A$1,
-    // not relative). False for any other formula, or cells beyond the
-    // columns of an .xls sheet.
-    static bool ref3d(std::string_view rgce, std::uint16_t& ixti, wb::Range& range, bool& anchored) {
-        if (rgce.empty()) return false;
-        const unsigned char base = ptg::base(static_cast<unsigned char>(rgce[0]));
-        if (!((base == ptg::kRef3d && rgce.size() == ref3d::kRefSize) ||
-              (base == ptg::kArea3d && rgce.size() == ref3d::kAreaSize)))
-            return false;
-        ixti = le16(rgce, 1);
-        // Columns carry the relative flags of their cell in the two top bits.
-        if (base == ptg::kRef3d) {
-            range.first_row = range.last_row = le16(rgce, 3) + 1;
-            range.first_col = range.last_col = (le16(rgce, 5) & ref3d::kColumn) + 1;
-            anchored = (le16(rgce, 5) & ref3d::kRelative) == 0;
-        } else {
-            range.first_row = le16(rgce, 3) + 1;
-            range.last_row = le16(rgce, 5) + 1;
-            range.first_col = (le16(rgce, 7) & ref3d::kColumn) + 1;
-            range.last_col = (le16(rgce, 9) & ref3d::kColumn) + 1;
-            anchored = ((le16(rgce, 7) | le16(rgce, 9)) & ref3d::kRelative) == 0;
-        }
-        return range.first_col <= kMaxCols && range.last_col <= kMaxCols;
-    }
-
-    // The range of a formula that is one 3-D reference to one sheet.
-    std::optional<wb::Range> single_range(std::string_view rgce) const {
-        std::uint16_t ixti = 0;
-        wb::Range range;
-        bool anchored = false;
-        if (!ref3d(rgce, ixti, range, anchored) || !anchored || ixti >= state_->xtis.size()) return std::nullopt;
-        const KeptXti& x = state_->xtis[ixti];
-        if (x.kind != KeptXti::Kind::Sheets || x.first != x.last) return std::nullopt;
-        // The stages name sheets in Windows-1251: a sheet beyond it, or one
-        // that looks like another there, leaves the name a formula of its own.
-        const ExactText sheet = ExactText::from_utf8(x.first);
-        if (sheet.exact || !book_.find_sheet(sheet.view)) return std::nullopt;  // beyond Windows-1251, or no worksheet
-        if (std::count_if(sheets_.begin(), sheets_.end(),
-                          [&](const SheetEntry& e) { return cp1251::upper(e.name) == cp1251::upper(sheet.view); }) != 1)
-            return std::nullopt;
-        range.sheet = sheet.view;
-        if (range.last_row < range.first_row || range.last_col < range.first_col) return std::nullopt;
-        return range;
-    }
-
-    // A short text for a name the model keeps only as a formula.
-    std::string describe(std::string_view rgce) const {
-        if (rgce.empty()) return "#REF!";
-        std::uint16_t ixti = 0;
-        wb::Range range;
-        bool anchored = false;
-        if (ref3d(rgce, ixti, range, anchored)) {
-            if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind != KeptXti::Kind::Sheets) return "#REF!";
-            const KeptXti& x = state_->xtis[ixti];
-            range.sheet = cp1251::from_utf8(x.first == x.last ? x.first : x.first + ":" + x.last);
-            return a1_reference(range);
-        }
-        if (ptg::base(static_cast<unsigned char>(rgce[0])) == ptg::kInt && rgce.size() == 3)
-            return std::to_string(le16(rgce, 1));
-        return "#FORMULA";
     }
 
     Book& book_;
@@ -627,71 +345,11 @@ private:
     BookState* state_ = nullptr;
     std::size_t globals_end_ = 0;
     std::vector<SheetEntry> sheets_;
-    std::vector<int> supbook_external_;  // per SUPBOOK: its external_books entry, -1 for the workbook's own
-    std::vector<Xti> xtis_;
-    std::vector<Record> names_;
     std::vector<Cell> sst_;  // the shared strings as cells of style 0
 };
 
 }  // namespace
 
 void read_workbook(Book& book, std::string_view stream) { WorkbookReader(book, stream).run(); }
-
-bool walk_tokens(std::string_view rgce, const std::function<void(std::size_t, unsigned char)>& f) {
-    std::size_t i = 0;
-    while (i < rgce.size()) {
-        const unsigned char id = static_cast<unsigned char>(rgce[i]);
-        const unsigned char base = ptg::base(id);
-        std::size_t size = 0;
-        if (id >= ptg::kFirstOperator && id <= ptg::kLastOperator) {
-            size = 0;
-        } else {
-            switch (base) {
-                case ptg::kExp:
-                case ptg::kTbl: size = 4; break;
-                case ptg::kStr:
-                    if (i + 3 > rgce.size()) return false;
-                    size = 2 + static_cast<std::size_t>(static_cast<unsigned char>(rgce[i + 1])) *
-                                   ((static_cast<unsigned char>(rgce[i + 2]) & 1) ? 2 : 1);
-                    break;
-                case ptg::kAttr: {
-                    if (i + 4 > rgce.size()) return false;
-                    size = 3;
-                    if (static_cast<unsigned char>(rgce[i + 1]) & 0x04)
-                        size += (std::size_t{le16(rgce, i + 2)} + 1) * 2;
-                    break;
-                }
-                case ptg::kErr:
-                case ptg::kBool: size = 1; break;
-                case ptg::kInt: size = 2; break;
-                case ptg::kNum: size = 8; break;
-                case ptg::kArray: size = 7; break;
-                case ptg::kFunc: size = 2; break;
-                case ptg::kFuncVar: size = 3; break;
-                case ptg::kName: size = 4; break;
-                case ptg::kRef:
-                case ptg::kRefErr:
-                case ptg::kRefN: size = 4; break;
-                case ptg::kArea:
-                case ptg::kAreaErr:
-                case ptg::kAreaN: size = 8; break;
-                case ptg::kMemArea:
-                case ptg::kMemErr:
-                case ptg::kMemNoMem: size = 6; break;
-                case ptg::kMemFunc: size = 2; break;
-                case ptg::kNameX: size = 6; break;
-                case ptg::kRef3d:
-                case ptg::kRefErr3d: size = 6; break;
-                case ptg::kArea3d:
-                case ptg::kAreaErr3d: size = 10; break;
-                default: return false;
-            }
-        }
-        if (i + 1 + size > rgce.size()) return false;
-        f(i + 1, base);
-        i += 1 + size;
-    }
-    return true;
-}
 
 }  // namespace ogl::sheet::xls

@@ -1,92 +1,26 @@
 // Writing the BIFF8 "Workbook" stream from the model: the globals (the
 // formatting of the original file or a minimal set, sheets, defined names,
 // shared strings), then one substream per sheet with its cells, column
-// widths and window settings.
+// widths and window settings. The names and references are written in
+// names_write.cpp, the shared strings in sst.cpp, the kept formulas in
+// formula_records.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <span>
-#include <unordered_map>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xls/biff.h"
 #include "spreadsheet/xls/cell_records.h"
 #include "spreadsheet/xls/cfb.h"
+#include "spreadsheet/xls/formula_records.h"
+#include "spreadsheet/xls/names.h"
+#include "spreadsheet/xls/record_writer.h"
+#include "spreadsheet/xls/sst.h"
 
 namespace ogl::sheet::xls {
 
 namespace {
-
-// Appends a record; data longer than a record holds goes on in CONTINUE records.
-void record(std::string& out, std::uint16_t type, std::string_view data) {
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min(kMaxRecordData, data.size() - pos);
-        const std::uint16_t t = pos == 0 ? type : rt::kContinue;
-        const char header[4] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8), static_cast<char>(n & 0xFF),
-                                static_cast<char>(n >> 8)};
-        out.append(header, 4);
-        if (n != 0) out.append(data.data() + pos, n);
-        pos += n;
-    } while (pos < data.size());
-}
-
-// A record of a few bytes (a cell, a ROW), built on the stack and appended
-// to the stream in one go: most of a sheet's records are such.
-class ShortRecord {
-public:
-    void u8(unsigned v) { b_[n_++] = static_cast<char>(v); }
-    void u16(std::uint16_t v) {
-        b_[n_++] = static_cast<char>(v & 0xFF);
-        b_[n_++] = static_cast<char>(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(static_cast<std::uint16_t>(v & 0xFFFF));
-        u16(static_cast<std::uint16_t>(v >> 16));
-    }
-    void bytes(const void* p, std::size_t k) {
-        std::memcpy(b_ + n_, p, k);
-        n_ += k;
-    }
-    void to(std::string& out, std::uint16_t type) {
-        const std::size_t size = n_ - 4;
-        b_[0] = static_cast<char>(type & 0xFF);
-        b_[1] = static_cast<char>(type >> 8);
-        b_[2] = static_cast<char>(size & 0xFF);
-        b_[3] = static_cast<char>(size >> 8);
-        out.append(b_, n_);
-    }
-
-private:
-    char b_[32];
-    std::size_t n_ = 4;
-};
-
-// Text as UTF-16, and whether it needs two bytes per character (anything
-// beyond Latin-1, Cyrillic included).
-std::u16string utf16(const std::string& text) { return cp1251::to_utf16(text); }
-bool is_wide(const std::u16string& s) {
-    return std::any_of(s.begin(), s.end(), [](char16_t c) { return c > 0xFF; });
-}
-void put_chars(std::string& b, std::u16string_view s, bool wide) {
-    const std::size_t at = b.size();
-    b.resize(at + s.size() * (wide ? 2 : 1));
-    char* out = b.data() + at;
-    for (char16_t c : s) {
-        *out++ = static_cast<char>(c & 0xFF);
-        if (wide) *out++ = static_cast<char>(c >> 8);
-    }
-}
-// ShortXLUnicodeString (8-bit count).
-std::string short_string(const std::u16string& s) {
-    std::string b;
-    const bool wide = is_wide(s);
-    b.push_back(static_cast<char>(s.size()));
-    b.push_back(wide ? 1 : 0);
-    put_chars(b, s, wide);
-    return b;
-}
 
 // The RK form of a number when one exists.
 bool rk_encode(double v, std::uint32_t& rk) {
@@ -144,8 +78,6 @@ std::vector<RawRecord> default_formatting() {
 const BookState* book_state(const Book& book) { return dynamic_cast<const BookState*>(book.format_state.get()); }
 const SheetState* sheet_state(const Sheet& s) { return dynamic_cast<const SheetState*>(s.format_state.get()); }
 
-[[noreturn]] void refuse(const std::string& why) { throw SheetError("Не могу сохранить книгу в формате .xls: " + why); }
-
 // The sheet names by their own spelling: 1 to kMaxNameLength characters (what the
 // sheet record holds; the applications make at most 31, but a file that
 // came with a longer one keeps it), none that a sheet name cannot have, no
@@ -171,81 +103,6 @@ void check_sheet_names(const Book& book, const BookState* state) {
     }
 }
 
-// Shared strings, and the SST with its CONTINUE records split so that no
-// string header is cut and every resumed run of characters starts with its
-// flags byte.
-class SstWriter {
-public:
-    // A text cell's place in the table: texts within Windows-1251 by their
-    // bytes, others by their UTF-8 spelling.
-    std::uint32_t index(const Cell& cell) {
-        ++total_;
-        const bool exact = cell.exact != nullptr;
-        auto& ids = exact ? exact_ids_ : ids_;
-        const std::string& text = exact ? *cell.exact : cell.value.text_value();
-        auto [it, fresh] = ids.try_emplace(text, static_cast<std::uint32_t>(strings_.size()));
-        if (fresh) strings_.push_back({&text, exact});
-        return it->second;
-    }
-
-    void write(std::string& out) {
-        std::string cur;
-        put32(cur, total_);
-        put32(cur, static_cast<std::uint32_t>(strings_.size()));
-        bool first = true;
-        auto flush = [&] {
-            record(out, first ? rt::kSst : rt::kContinue, cur);
-            first = false;
-            cur.clear();
-        };
-        const std::size_t dsst = std::max<std::size_t>(8, (strings_.size() + 127) / 128);
-        std::string ext;
-        put16(ext, static_cast<std::uint16_t>(dsst));
-        for (std::size_t i = 0; i < strings_.size(); ++i) {
-            const std::u16string s = strings_[i].utf8 ? to_utf16(*strings_[i].text) : utf16(*strings_[i].text);
-            // The count is 16 bits and a cell holds at most kMaxTextLength
-            // characters: a longer text would make a file no reader can open.
-            if (s.size() > kMaxTextLength)
-                refuse("текст из " + std::to_string(s.size()) + " символов длиннее " + std::to_string(kMaxTextLength) +
-                       ", которые вмещает ячейка .xls");
-            const bool wide = is_wide(s);
-            const std::size_t w = wide ? 2 : 1;
-            if (kMaxRecordData - cur.size() < 3 + (s.empty() ? 0 : w)) flush();
-            if (i % dsst == 0) {
-                put32(ext, static_cast<std::uint32_t>(out.size() + 4 + cur.size()));
-                put16(ext, static_cast<std::uint16_t>(4 + cur.size()));
-                put16(ext, 0);
-            }
-            put16(cur, static_cast<std::uint16_t>(s.size()));
-            cur.push_back(wide ? 1 : 0);
-            std::size_t done = 0;
-            while (done < s.size()) {
-                std::size_t n = std::min(s.size() - done, (kMaxRecordData - cur.size()) / w);
-                if (n == 0) {
-                    flush();
-                    cur.push_back(wide ? 1 : 0);
-                    continue;
-                }
-                put_chars(cur, std::u16string_view(s).substr(done, n), wide);
-                done += n;
-            }
-        }
-        flush();
-        record(out, rt::kExtSst, ext);
-    }
-
-private:
-    std::uint32_t total_ = 0;
-    struct Entry {
-        const std::string* text;
-        bool utf8;  // else Windows-1251
-    };
-    // Keyed by the cells' own texts, which outlive the writer.
-    std::unordered_map<std::string_view, std::uint32_t, TextHash> ids_;
-    std::unordered_map<std::string_view, std::uint32_t, TextHash> exact_ids_;
-    std::vector<Entry> strings_;
-};
-
 class WorkbookWriter {
 public:
     explicit WorkbookWriter(const Book& book) : book_(book), state_(book_state(book)) {}
@@ -259,7 +116,7 @@ public:
         if (state_)
             for (const auto& other : state_->other_sheets)
                 slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(std::min(other.position, slots_.size())),
-                              Slot{nullptr, &other});
+                              SheetSlot{nullptr, &other});
         const int nsheets = static_cast<int>(slots_.size());
         active_ = -1;
         if (state_ && state_->window1.size() >= 18) {
@@ -271,7 +128,7 @@ public:
 
         // The names first, so that kept cell formulas can be pointed at them,
         // then the sheets: the shared string table gets their texts.
-        plan_names();
+        names_.plan();
         // The sheets' substreams are written first, into the buffer of the
         // whole file: the workbook globals (their shared string table most of
         // all) are known only then, and go in front of them at the end. The
@@ -280,7 +137,7 @@ public:
         out.reserve(room_for_sheets());
         std::vector<std::size_t> sheet_at;
         for (int i = 0; i < nsheets; ++i) {
-            const Slot& slot = slots_[static_cast<std::size_t>(i)];
+            const SheetSlot& slot = slots_[static_cast<std::size_t>(i)];
             sheet_at.push_back(out.size());
             if (slot.sheet) {
                 sheet_stream(out, *slot.sheet, i);
@@ -297,7 +154,7 @@ public:
         record(g, rt::kWindow1, window1());
         for (const auto& r : formatting_) record(g, r.type, r.data);
         std::vector<std::size_t> offsets;
-        for (const Slot& slot : slots_) {
+        for (const SheetSlot& slot : slots_) {
             std::string d;
             put32(d, 0);
             d.push_back(static_cast<char>(visibility(slot)));
@@ -306,7 +163,7 @@ public:
             offsets.push_back(g.size() + 4);
             record(g, rt::kBoundSheet, d);
         }
-        write_names(g);
+        names_.write(g, formulas_.any_kept());
         if (state_)
             for (const RawRecord& r : state_->drawing_group) record(g, r.type, r.data);
         sst_.write(g);
@@ -376,209 +233,10 @@ private:
         return w;
     }
 
-    // A sheet of the file: a worksheet of the book, or a kept chart or
-    // macro sheet.
-    struct Slot {
-        const Sheet* sheet;
-        const BookState::OtherSheet* other;
-    };
-    static int visibility(const Slot& slot) {
+    static int visibility(const SheetSlot& slot) {
         if (slot.other) return slot.other->visibility;
         const SheetState* st = sheet_state(*slot.sheet);
         return st ? st->visibility : 0;
-    }
-
-    // A sheet's place by its own (UTF-8) name, as the file's references keep them.
-    int sheet_index(const std::string& utf8) const {
-        for (std::size_t i = 0; i < slots_.size(); ++i)
-            if ((slots_[i].sheet ? slots_[i].sheet->utf8_name() : slots_[i].other->name) == utf8)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // A worksheet's place by the stages' Windows-1251 name.
-    int sheet_index_view(const std::string& name) const {
-        if (const Sheet* s = book_.find_sheet(name))
-            for (std::size_t i = 0; i < slots_.size(); ++i)
-                if (slots_[i].sheet == s) return static_cast<int>(i);
-        return -1;
-    }
-
-    // One NAME record to write.
-    struct NameOut {
-        std::string key;  // upper-cased "sheet!name", as in BookState::name_keys
-        std::string data;
-        bool raw = false;
-    };
-
-    std::uint16_t xti_for(int sheet) {
-        for (std::size_t i = 0; i < xtis_.size(); ++i)
-            if (xtis_[i].supbook == 0 && xtis_[i].first == sheet && xtis_[i].last == sheet)
-                return static_cast<std::uint16_t>(i);
-        xtis_.push_back({0, static_cast<std::int16_t>(sheet), static_cast<std::int16_t>(sheet)});
-        return static_cast<std::uint16_t>(xtis_.size() - 1);
-    }
-
-    std::string range_name(const std::string& name, const wb::Range& r) {
-        const int sheet = sheet_index_view(r.sheet);
-        if (sheet < 0) refuse("имя \"" + name + "\" ссылается на несуществующий лист \"" + r.sheet + "\"");
-        if (r.first_row < 1 || r.first_col < 1 || r.last_row > kMaxRows || r.last_col > kMaxCols ||
-            r.last_row < r.first_row || r.last_col < r.first_col)
-            refuse("имя \"" + name + "\" ссылается за пределы " + std::to_string(kMaxRows) + " строк или " +
-                   std::to_string(kMaxCols) + " столбцов");
-        const std::u16string n = utf16(name);
-        if (n.empty() || n.size() > kMaxNameLength) refuse("имя \"" + name + "\" пусто или слишком длинно");
-        const bool wide = is_wide(n);
-        std::string rgce;
-        const bool one = r.first_row == r.last_row && r.first_col == r.last_col;
-        rgce.push_back(static_cast<char>(one ? ptg::kRef3d : ptg::kArea3d));
-        put16(rgce, xti_for(sheet));
-        put16(rgce, static_cast<std::uint16_t>(r.first_row - 1));
-        if (one) {
-            put16(rgce, static_cast<std::uint16_t>(r.first_col - 1));
-        } else {
-            put16(rgce, static_cast<std::uint16_t>(r.last_row - 1));
-            put16(rgce, static_cast<std::uint16_t>(r.first_col - 1));
-            put16(rgce, static_cast<std::uint16_t>(r.last_col - 1));
-        }
-        std::string d;
-        put16(d, 0);
-        d.push_back(0);
-        d.push_back(static_cast<char>(n.size()));
-        put16(d, static_cast<std::uint16_t>(rgce.size()));
-        put16(d, 0);
-        put16(d, 0);
-        put32(d, 0);
-        d.push_back(wide ? 1 : 0);
-        put_chars(d, n, wide);
-        return d + rgce;
-    }
-
-    // The NAME records to write and the reference entries they and the kept
-    // formulas use.
-    void plan_names() {
-        std::vector<NameOut>& names = names_;
-        std::vector<const KeptName*> raws;
-        if (state_) {
-            // The file's reference entries keep their places, so that kept
-            // formulas still point at the same sheets.
-            for (const KeptXti& x : state_->xtis) {
-                Xti o{0, -1, -1};
-                if (x.kind == KeptXti::Kind::Workbook) {
-                    o.first = o.last = -2;
-                } else if (x.kind == KeptXti::Kind::External) {
-                    // The other workbooks follow the workbook's own SUPBOOK.
-                    o.supbook = static_cast<std::uint16_t>(x.book + 1);
-                    o.first = x.first_index;
-                    o.last = x.last_index;
-                } else if (x.kind == KeptXti::Kind::Sheets) {
-                    const int a = sheet_index(x.first), b = sheet_index(x.last);
-                    if (a >= 0 && b >= a) {
-                        o.first = static_cast<std::int16_t>(a);
-                        o.last = static_cast<std::int16_t>(b);
-                    }
-                }
-                xtis_.push_back(o);
-            }
-        }
-        // A name of the model the file had as a formula, its formula unchanged:
-        // the file's own record.
-        auto kept = [&](const Name& n, const std::string& key) -> const KeptName* {
-            if (!state_ || n.range) return nullptr;
-            for (const auto& k : state_->kept_names)
-                if (k.in_model && k.key == key && k.formula == n.formula) return &k;
-            return nullptr;
-        };
-        // Sheet-local and built-in names first, as the file had them.
-        if (state_) {
-            for (const auto& k : state_->kept_names) {
-                if (k.in_model) continue;
-                const int sheet = k.local_sheet.empty() ? -1 : sheet_index(k.local_sheet);
-                if (!file_name_goes_back(book_, k.key, k.local_sheet.empty() || sheet >= 0)) continue;
-                std::string d = k.data;
-                if (d.size() >= lbl::kSheet + 2) set16(d, lbl::kSheet, static_cast<std::uint16_t>(sheet + 1));
-                names.push_back({k.key, d, true});
-            }
-        }
-        for (const Name& n : book_.names()) {
-            std::string key = name_key("", n.name);
-            if (const KeptName* k = kept(n, key)) {
-                names.push_back({k->key, k->data, true});
-                continue;
-            }
-            std::optional<wb::Range> r = n.range;
-            if (!r) {
-                try {
-                    r = parse_a1_reference(n.formula);
-                } catch (const SheetError&) {
-                    refuse("имя \"" + n.name + "\" содержит формулу \"" + n.formula +
-                           "\", которая не является ссылкой на ячейки");
-                }
-            }
-            names.push_back({std::move(key), range_name(n.name, *r), false});
-        }
-        // Name tokens in kept formulas count NAME records: renumber them.
-        for (std::size_t i = 0; i < names.size(); ++i)
-            name_index_.emplace(names[i].key, static_cast<std::uint16_t>(i + 1));
-        for (auto& n : names) {
-            if (!n.raw || !state_ || n.data.size() < lbl::kText + 1) continue;
-            const std::size_t cch = static_cast<unsigned char>(n.data[lbl::kNameLength]);
-            const std::size_t cce = le16(n.data, lbl::kFormulaSize);
-            const std::size_t start = lbl::kText + 1 + cch * ((n.data[lbl::kText] & 1) ? 2 : 1);
-            if (start + cce > n.data.size()) continue;
-            renumber_names(n.data, start, cce);
-        }
-    }
-
-    // Points the name tokens of a kept formula (rgce at `start`, `cce` bytes
-    // of `d`) at the names' new places; false when a name is gone or a token
-    // is not known.
-    bool renumber_names(std::string& d, std::size_t start, std::size_t cce) const {
-        bool whole = true;
-        const bool known = walk_tokens(std::string_view(d).substr(start, cce), [&](std::size_t op, unsigned char id) {
-            std::size_t at = start + op;
-            if (id == ptg::kNameX) {
-                // A name through a reference entry: one of this workbook's own
-                // (a sheet-local name) counts NAME records too; one of another
-                // workbook counts that workbook's names.
-                const std::uint16_t ixti = le16(d, at);
-                if (ixti >= state_->xtis.size() || state_->xtis[ixti].kind == KeptXti::Kind::External ||
-                    state_->xtis[ixti].kind == KeptXti::Kind::Deleted)
-                    return;
-                at += 2;
-            } else if (id != ptg::kName) {
-                return;
-            }
-            const std::uint16_t old = le16(d, at);
-            auto it = old == 0 || old > state_->name_keys.size() ? name_index_.end()
-                                                                 : name_index_.find(state_->name_keys[old - 1]);
-            if (it == name_index_.end()) {
-                whole = false;
-                return;
-            }
-            set16(d, at, it->second);
-        });
-        return known && whole;
-    }
-
-    void write_names(std::string& g) {
-        const std::vector<NameOut>& names = names_;
-        if (names.empty() && (xtis_.empty() || !formulas_kept_)) return;
-        std::string sup;
-        put16(sup, static_cast<std::uint16_t>(slots_.size()));
-        put16(sup, 0x0401);
-        record(g, rt::kSupBook, sup);
-        if (state_)
-            for (const auto& book : state_->external_books)
-                for (const RawRecord& r : book) record(g, r.type, r.data);
-        std::string ext;
-        put16(ext, static_cast<std::uint16_t>(xtis_.size()));
-        for (const Xti& x : xtis_) {
-            put16(ext, x.supbook);
-            put16(ext, static_cast<std::uint16_t>(x.first));
-            put16(ext, static_cast<std::uint16_t>(x.last));
-        }
-        record(g, rt::kExternSheet, ext);
-        for (const auto& n : names) record(g, rt::kName, n.data);
     }
 
     // An upper bound of the bytes of the sheets' substreams and the globals:
@@ -586,7 +244,7 @@ private:
     // they were, and as much again for the globals and their shared strings.
     std::size_t room_for_sheets() const {
         std::size_t n = 64 * 1024;
-        for (const Slot& slot : slots_) {
+        for (const SheetSlot& slot : slots_) {
             n += 4096;
             if (slot.sheet) {
                 for (int r = 1; r <= slot.sheet->stored_rows(); ++r) n += 20 + 18 * slot.sheet->stored_row(r).size();
@@ -621,7 +279,7 @@ private:
                 }
             }
         }
-        plan_formulas(sheet, st);
+        formulas_.plan(sheet, st, names_);
         // The cells to write, row by row: one list of every cell, each row a
         // range of it.
         using Out = CellOut;
@@ -638,7 +296,7 @@ private:
             const std::size_t begin = cells.size();
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const Cell& cell = row[c];
-                if (!cell.holds_value() && xf_of(cell) == default_xf_ && !formulas_.count({r, static_cast<int>(c) + 1}))
+                if (!cell.holds_value() && xf_of(cell) == default_xf_ && !formulas_.has({r, static_cast<int>(c) + 1}))
                     continue;
                 if (r > kMaxRows || c >= kMaxCols)
                     refuse("на листе \"" + sheet.name() + "\" есть ячейка " +
@@ -723,74 +381,14 @@ private:
         record(out, rt::kEof, {});
     }
 
-    // The kept formulas of a sheet to write back (formulas_, group_records_,
-    // string_records_): those formulas.h says go back, of stored cells
-    // within the sheet of the format, whose names are all still there.
-    void plan_formulas(const Sheet& sheet, const SheetState* st) {
-        formulas_.clear();
-        group_records_.clear();
-        string_records_.clear();
-        if (!st) return;
-        std::map<CellAt, std::string> renumbered;
-        std::vector<RawRecord> group_records(st->formulas.groups.size());
-        auto writable = [&](const CellAt& at, const SheetFormulas::Formula& f) {
-            if (at.first > kMaxRows || at.second > kMaxCols || !sheet.cell(at.first, at.second)) return false;
-            if (f.group >= 0) return true;
-            std::string d = f.file.data;
-            if (!renumber_names(d, fmla::kTokens, le16(d, fmla::kSize))) return false;
-            renumbered.emplace(at, std::move(d));
-            return true;
-        };
-        auto group_writable = [&](std::size_t g, const SheetFormulas::Group& group) {
-            RawRecord r = group.file.record;
-            const std::size_t start = r.type == rt::kShrFmla ? fmla::kSharedTokens
-                                      : r.type == rt::kArray ? fmla::kArrayTokens
-                                                             : 0;
-            if (start != 0 && !(r.data.size() >= start && start + le16(r.data, start - 2) <= r.data.size() &&
-                                renumber_names(r.data, start, le16(r.data, start - 2))))
-                return false;
-            group_records[g] = std::move(r);
-            return true;
-        };
-        for (const auto& [at, f] : formulas_going_back(sheet, st->formulas, writable, group_writable)) {
-            if (f->group < 0) {
-                formulas_[at] = std::move(renumbered.at(at));
-            } else {
-                formulas_[at] = f->file.data;
-                const std::size_t g = static_cast<std::size_t>(f->group);
-                if (st->formulas.groups[g].file.anchor == at) group_records_[at] = std::move(group_records[g]);
-            }
-            if (!f->file.string_data.empty()) string_records_[at] = &f->file.string_data;
-        }
-        if (!formulas_.empty()) formulas_kept_ = true;
-    }
-
-    // A kept formula's records: FORMULA, its group's record, its text result
-    // (row and col 0-based, as the records count them).
-    bool write_formula(std::string& out, int row, int col, const Cell& c) {
-        const CellAt at{row + 1, col + 1};
-        auto it = formulas_.find(at);
-        if (it == formulas_.end()) return false;
-        std::string d = it->second;
-        set16(d, 0, static_cast<std::uint16_t>(row));
-        set16(d, 2, static_cast<std::uint16_t>(col));
-        set16(d, 4, xf_of(c));
-        // Its result is the one last calculated: calculate again on opening,
-        // since the cells it reads may have changed.
-        set16(d, fmla::kFlags, static_cast<std::uint16_t>(le16(d, fmla::kFlags) | fmla::kRecalc));
-        record(out, rt::kFormula, d);
-        if (auto g = group_records_.find(at); g != group_records_.end()) record(out, g->second.type, g->second.data);
-        if (auto t = string_records_.find(at); t != string_records_.end()) record(out, rt::kString, *t->second);
-        return true;
-    }
-
     template <class Cells>
     void write_cells(std::string& out, int row, const Cells& cells) {
         std::size_t i = 0;
         while (i < cells.size()) {
             const Cell& c = *cells[i].cell;
             const int col = cells[i].col;
-            if (write_formula(out, row, col, c)) {
+            if (formulas_.has({row + 1, col + 1})) {
+                formulas_.write(out, row, col, xf_of(c));
                 ++i;
                 continue;
             }
@@ -807,7 +405,7 @@ private:
                 run.assign(1, {xf_of(c), rk});
                 std::uint32_t next_rk = 0;
                 while (j < cells.size() && cells[j].col == col + static_cast<int>(j - i) &&
-                       !formulas_.count({row + 1, cells[j].col + 1}) && cells[j].cell->kind == Cell::Kind::Plain &&
+                       !formulas_.has({row + 1, cells[j].col + 1}) && cells[j].cell->kind == Cell::Kind::Plain &&
                        cells[j].cell->value.is_number() && rk_encode(cells[j].cell->value.number_value(), next_rk)) {
                     run.emplace_back(xf_of(*cells[j].cell), next_rk);
                     ++j;
@@ -857,25 +455,15 @@ private:
         }
     }
 
-    struct Xti {
-        std::uint16_t supbook;
-        std::int16_t first;
-        std::int16_t last;
-    };
-
     const Book& book_;
     const BookState* state_;
     std::vector<RawRecord> formatting_;
     std::vector<bool> xf_is_cell_;
     std::uint16_t default_xf_ = 15;
     int active_ = 0;
-    std::vector<Slot> slots_;
-    std::vector<Xti> xtis_;
-    std::vector<NameOut> names_;
-    std::map<std::string, std::uint16_t> name_index_;  // NAME key -> its 1-based place
-    bool formulas_kept_ = false;                       // a cell formula is written back
-    // The kept formulas of the sheet being written, by their cells.
-    std::map<CellAt, std::string> formulas_;
+    std::vector<SheetSlot> slots_;
+    NameWriter names_{book_, state_, slots_};
+    FormulaWriter formulas_;
     // Reused for every ROW and cell record, so that writing a sheet does not
     // allocate per cell.
     std::string scratch_;
@@ -885,8 +473,6 @@ private:
         const Cell* cell;
     };
     std::vector<CellOut> cells_;
-    std::map<CellAt, RawRecord> group_records_;
-    std::map<CellAt, const std::string*> string_records_;
     SstWriter sst_;
 };
 

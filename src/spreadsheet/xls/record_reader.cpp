@@ -15,6 +15,11 @@ std::string Record::joined() const {
 
 void RecordStream::fail(const std::string& why) const { throw SheetError(damaged_ + why); }
 
+void keep_parts(std::vector<RawRecord>& into, const Record& r) {
+    for (std::size_t i = 0; i < r.parts.size(); ++i)
+        into.push_back({i == 0 ? r.type : rt::kContinue, std::string(r.parts[i])});
+}
+
 void RecordStream::short_record(std::uint16_t type) const {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", type);

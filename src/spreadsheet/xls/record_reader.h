@@ -65,6 +65,15 @@ private:
     const char* damaged_;
 };
 
+// One record as it lay in the file (a CONTINUE is a record of its own),
+// kept to be written back.
+struct RawRecord {
+    std::uint16_t type = 0;
+    std::string data;
+};
+// Appends a record and its CONTINUE parts to `into`, each as a record of its own.
+void keep_parts(std::vector<RawRecord>& into, const Record& r);
+
 // Reads fields across a record and its CONTINUE parts. Characters of a
 // string that resume in a new part start with a fresh flags byte there
 // (BIFF8).
