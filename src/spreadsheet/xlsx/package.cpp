@@ -42,36 +42,6 @@ void parse_xml(pugi::xml_document& doc, const std::string& bytes, const std::str
     if (!doc.document_element()) throw SheetError("часть " + part + " пуста");
 }
 
-// The text of a shared-string item or inline string: a plain <t>, or the
-// <t> of every rich-text run joined; phonetic runs are not part of it. UTF-8.
-std::string item_text(const pugi::xml_node& item) {
-    // The usual item is one plain <t>: its text is taken where the parser
-    // left it, and only several runs are joined first.
-    std::string_view first;
-    std::string joined;
-    int runs = 0;
-    auto add = [&](std::string_view text) {
-        if (runs == 1) joined = first;
-        if (runs == 0)
-            first = text;
-        else
-            joined += text;
-        ++runs;
-    };
-    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        const std::string_view ln = local_name(n.name());
-        if (ln == "t") {
-            add(n.child_value());
-        } else if (ln == "r") {
-            if (pugi::xml_node t = child(n, "t")) add(t.child_value());
-        }
-    }
-    const std::string_view utf8 = runs > 1 ? std::string_view(joined) : first;
-    if (utf8.find("_x") == std::string_view::npos) return std::string(utf8);
-    return decode_escapes(utf8);
-}
-
 std::string_view local_name(const char* name) {
     std::string_view s(name);
     const auto colon = s.find(':');
@@ -242,6 +212,24 @@ void append_escaped(std::string& out, std::string_view text, bool attr) {
             default: out.push_back(ch);
         }
     }
+}
+
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+std::string serialize(const pugi::xml_document& doc) {
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_declaration)
+            if (pugi::xml_attribute enc = n.attribute("encoding")) enc.set_value("UTF-8");
+    StringWriter w;
+    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(w.out);
 }
 
 bool same_part(std::string_view a, std::string_view b) {

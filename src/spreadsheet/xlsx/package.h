@@ -62,6 +62,10 @@ struct Relationship {
     bool external = false;
 };
 
+inline constexpr const char* kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+// A comment standing for the rows or items of a part while the rest of it is
+// serialized; they are written in its place.
+inline constexpr const char* kRowsMarker = "ogl-rows-go-here-6f1d2c";
 inline constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kRelTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -74,8 +78,9 @@ inline constexpr const char* kSharedStringsType =
 
 // Parses a part; throws SheetError naming the part when the XML is malformed.
 void parse_xml(pugi::xml_document& doc, const std::string& bytes, const std::string& part);
-// The text of a shared-string item or inline string (<si>, <is>), UTF-8.
-std::string item_text(const pugi::xml_node& item);
+// A part as UTF-8; a declaration it kept from the file says so (a part the
+// file had in UTF-16 is written back in UTF-8).
+std::string serialize(const pugi::xml_document& doc);
 // The name without its namespace prefix.
 std::string_view local_name(const char* name);
 // The prefix of an element's name with its colon ("x:"), or "".

@@ -1,9 +1,10 @@
 // Reading an .xlsx package into a Book: every worksheet in workbook order,
 // shared and inline strings, numbers, booleans, cached formula values and
 // the workbook's defined names. The formulas themselves stay in the sheets'
-// SheetState, to be written back while their cells are unchanged.
+// SheetState, to be written back while their cells are unchanged. The
+// shared strings are read in shared_strings.cpp, the defined names in
+// workbook_part.cpp.
 #include <charconv>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,23 +12,14 @@
 #include "common/cp1251.h"
 #include "spreadsheet/cell_budget.h"
 #include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/workbook_part.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace ogl::sheet::xlsx {
 
 namespace {
-
-// The shared strings, each as a cell of style 0 that the cells showing it copy.
-std::vector<Cell> read_shared_strings(const ZipIn& zin, const std::string& part) {
-    pugi::xml_document doc;
-    parse_xml(doc, zin.read(part), part);
-    std::vector<Cell> out;
-    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-        if (si.type() == pugi::node_element && (local_name(si.name()) == "si" || local_name(si.name()) == "sstItem"))
-            out.push_back(ExactText::from_utf8(item_text(si)).cell());
-    return out;
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
@@ -297,91 +289,12 @@ void read_sheet(Sheet& sheet, SheetState& state, const ZipIn& zin, const std::ve
     formulas.finish(sheet);
 }
 
-// Whether every cell of a reference is anchored ("Sheet!$A$2:$G$41"). A name
-// with a relative part keeps the text the file gave it.
-bool anchored(std::string_view ref) {
-    const auto bang = ref.rfind('!');
-    std::string_view cells = bang == std::string_view::npos ? ref : ref.substr(bang + 1);
-    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
-    auto letter = [](char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); };
-    while (true) {
-        const auto colon = cells.find(':');
-        const std::string_view cell = cells.substr(0, colon);
-        std::size_t i = 0;
-        if (i >= cell.size() || cell[i++] != '$') return false;
-        const std::size_t letters = i;
-        while (i < cell.size() && letter(cell[i])) ++i;
-        if (i == letters || i >= cell.size() || cell[i++] != '$') return false;
-        const std::size_t digits = i;
-        while (i < cell.size() && digit(cell[i])) ++i;
-        if (i == digits || i != cell.size()) return false;
-        if (colon == std::string_view::npos) return true;
-        cells = cells.substr(colon + 1);
-    }
-}
-
-void read_defined_names(Book& book, BookState& state, const pugi::xml_node& names) {
-    for (pugi::xml_node dn = names.first_child(); dn; dn = dn.next_sibling()) {
-        if (dn.type() != pugi::node_element || local_name(dn.name()) != "definedName") continue;
-        const std::string name_utf8 = dn.attribute("name").value();
-        const std::string formula_utf8 = dn.child_value();
-        const std::string name = cp1251::from_utf8(name_utf8);
-        const bool local = !dn.attribute("localSheetId").empty();
-        const bool hidden = dn.attribute("hidden").as_bool(false);
-        const bool builtin = cp1251::upper(name).rfind("_XLNM.", 0) == 0;
-        const std::string key = name_key("", name);
-        bool duplicate = false;
-        for (const auto& n : book.names())
-            if (name_key("", n.name) == key) duplicate = true;
-        // A name or a formula beyond Windows-1251 stays as the file had it.
-        if (local || hidden || builtin || duplicate || name.empty() || cp1251::to_utf8(name) != name_utf8 ||
-            cp1251::to_utf8(cp1251::from_utf8(formula_utf8)) != formula_utf8) {
-            KeptName kept;
-            for (pugi::xml_attribute a = dn.first_attribute(); a; a = a.next_attribute())
-                kept.attributes.emplace_back(a.name(), a.value());
-            kept.formula = formula_utf8;
-            state.kept_names.push_back(std::move(kept));
-            continue;
-        }
-        Name n;
-        n.name = name;
-        const std::string formula = cp1251::from_utf8(formula_utf8);
-        if (anchored(formula)) {
-            try {
-                wb::Range range = parse_a1_reference(formula);
-                if (const Sheet* s = book.find_sheet(range.sheet)) {
-                    range.sheet = s->name();
-                    n.range = range;
-                }
-            } catch (const SheetError&) {
-            }
-        }
-        if (!n.range) n.formula = formula;
-        book.set_name(std::move(n));
-    }
-}
-
 void load_package(Book& book, std::string bytes) {
     auto state = std::make_shared<BookState>();
     state->original = std::make_shared<const std::string>(std::move(bytes));
     ZipIn zin(state->original);
 
-    // The workbook part, named by the package relationships.
-    state->workbook_part = "xl/workbook.xml";
-    if (zin.has("_rels/.rels")) {
-        pugi::xml_document rels;
-        try {
-            parse_xml(rels, zin.read("_rels/.rels"), "_rels/.rels");
-            for (const auto& rel : parse_relationships(rels, ""))
-                if (!rel.external && has_type(rel, "officeDocument")) {
-                    state->workbook_part = rel.target;
-                    break;
-                }
-        } catch (const SheetError&) {
-            // Damaged package relationships: the workbook in its usual place
-            // still opens, as other readers open it.
-        }
-    }
+    state->workbook_part = workbook_part_of(zin);
     if (!zin.has(state->workbook_part)) throw SheetError("нет части " + state->workbook_part + " (это не книга .xlsx)");
     pugi::xml_document workbook;
     parse_xml(workbook, zin.read(state->workbook_part), state->workbook_part);
@@ -395,7 +308,7 @@ void load_package(Book& book, std::string bytes) {
     for (const auto& rel : rels)
         if (!rel.external && has_type(rel, "sharedStrings")) {
             state->shared_strings_part = rel.target;
-            strings = read_shared_strings(zin, rel.target);
+            strings = read_shared_strings(zin.read(rel.target), rel.target);
             break;
         }
 

@@ -2,115 +2,24 @@
 // that package back with only the cell data of its sheets, the shared
 // strings and the defined names rewritten (every other part copied as it
 // was); a cell the program left as it was read keeps its formula. A new book
-// gets a minimal valid package.
+// gets a minimal valid package. The shared strings are written in
+// shared_strings.cpp, the workbook part's names in workbook_part.cpp.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <set>
-#include <unordered_map>
 
 #include "common/cp1251.h"
 #include "spreadsheet/xlsx/limits.h"
 #include "spreadsheet/xlsx/package.h"
+#include "spreadsheet/xlsx/shared_strings.h"
+#include "spreadsheet/xlsx/workbook_part.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
 
 namespace ogl::sheet::xlsx {
 
 namespace {
-
-const char* const kXmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-// Stands for the rows while the rest of a sheet part is serialized.
-const char* const kRowsMarker = "ogl-rows-go-here-6f1d2c";
-
-std::string serialize(const pugi::xml_document& doc);
-
-// The shared-string table being built while the sheets are written. A
-// package's own table stays as it was, each item at its place (other parts,
-// macro sheets among them, refer to items by place); new texts are appended.
-class StringTable {
-public:
-    void keep(const std::string& bytes, const std::string& part) {
-        parse_xml(original_, bytes, part);
-        int i = 0;
-        for (pugi::xml_node si = original_.document_element().first_child(); si; si = si.next_sibling()) {
-            if (si.type() != pugi::node_element || local_name(si.name()) != "si") continue;
-            const ExactText t = ExactText::from_utf8(item_text(si));
-            if (t.exact)
-                exact_index_.emplace(*t.exact, i);
-            else
-                index_.emplace(t.view, i);
-            ++i;
-        }
-        kept_ = i;
-    }
-
-    // The place of a text cell's text.
-    int index_of(const Cell& cell) {
-        ++count_;
-        const bool exact = cell.exact != nullptr;
-        auto& index = exact ? exact_index_ : index_;
-        const std::string& key = exact ? *cell.exact : cell.value.text_value();
-        if (auto found = index.find(key); found != index.end()) return found->second;
-        auto [it, added] = index.emplace(key, kept_ + static_cast<int>(list_.size()));
-        if (added) list_.push_back({&it->first, exact});
-        return it->second;
-    }
-
-    std::string xml() const {
-        if (!original_.document_element()) {
-            std::string out = kXmlDecl;
-            out += "<sst xmlns=\"";
-            out += kMainNs;
-            out += "\" count=\"" + std::to_string(count_) + "\" uniqueCount=\"" + std::to_string(list_.size()) + "\">";
-            out += items("");
-            out += "</sst>";
-            return out;
-        }
-        pugi::xml_document doc;
-        doc.reset(original_);
-        pugi::xml_node root = doc.document_element();
-        // The references of other parts are not counted here: the count,
-        // which is optional, goes.
-        root.remove_attribute("count");
-        pugi::xml_attribute unique = root.attribute("uniqueCount");
-        if (!unique) unique = root.append_attribute("uniqueCount");
-        unique.set_value(std::to_string(kept_ + static_cast<int>(list_.size())).c_str());
-        root.append_child(pugi::node_comment).set_value(kRowsMarker);
-        std::string xml = serialize(doc);
-        const std::string marker = std::string("<!--") + kRowsMarker + "-->";
-        const auto at = xml.find(marker);
-        if (at != std::string::npos) xml.replace(at, marker.size(), items(prefix_of(root)));
-        return xml;
-    }
-
-private:
-    std::string items(const std::string& p) const {
-        std::string out;
-        for (const Entry& e : list_) {
-            const std::string utf8 = encode_escapes(e.utf8 ? *e.text : cp1251::to_utf8(*e.text));
-            const bool keep_space =
-                !utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' || utf8.front() == '\t' ||
-                                  utf8.back() == '\t' || utf8.front() == '\n' || utf8.back() == '\n');
-            out += "<" + p + "si><" + p + (keep_space ? "t xml:space=\"preserve\">" : "t>");
-            append_escaped(out, utf8, false);
-            out += "</" + p + "t></" + p + "si>";
-        }
-        return out;
-    }
-
-    struct Entry {
-        const std::string* text;
-        bool utf8;  // else Windows-1251
-    };
-    pugi::xml_document original_;
-    int kept_ = 0;
-    std::unordered_map<std::string, int> index_;        // Windows-1251 texts
-    std::unordered_map<std::string, int> exact_index_;  // texts beyond it, UTF-8
-    std::vector<Entry> list_;
-    long long count_ = 0;
-};
 
 // The shortest text that reads back as the number; whole numbers without an
 // exponent ("100000", not "1e+05"), as the spreadsheet applications write them.
@@ -264,22 +173,6 @@ Rows sheet_rows(const Sheet& sheet, const SheetState* state, StringTable& string
     return out;
 }
 
-struct StringWriter : pugi::xml_writer {
-    std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
-};
-
-// A part as UTF-8; a declaration it kept from the file says so (a part the
-// file had in UTF-16 is written back in UTF-8).
-std::string serialize(const pugi::xml_document& doc) {
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_declaration)
-            if (pugi::xml_attribute enc = n.attribute("encoding")) enc.set_value("UTF-8");
-    StringWriter w;
-    doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(w.out);
-}
-
 // A sheet part from the file with its rows replaced.
 std::string rewrite_sheet(const std::string& original, const std::string& part, const Sheet& sheet,
                           const SheetState& state, StringTable& strings) {
@@ -313,85 +206,6 @@ std::string new_sheet_xml(const Sheet& sheet, StringTable& strings, bool styles)
     out += kRelNs;
     out += "\"><dimension ref=\"" + rows.dimension + "\"/><sheetData>" + rows.xml + "</sheetData></worksheet>";
     return out;
-}
-
-std::string utf8_name(const Sheet& sheet) { return sheet.utf8_name(); }
-
-// The formula of a workbook name, A1 style, UTF-8.
-std::string name_formula(const Book& book, const Name& n) {
-    if (!n.range) return cp1251::to_utf8(n.formula);
-    wb::Range r = *n.range;
-    const Sheet* s = book.find_sheet(r.sheet);
-    if (!s) return "#REF!";
-    r.sheet = s->name();
-    std::string a1 = a1_reference(r);
-    // The sheet's own spelling when the file had characters beyond Windows-1251.
-    const std::string sheet_utf8 = utf8_name(*s);
-    if (cp1251::to_utf8(s->name()) != sheet_utf8) {
-        std::string quoted = "'";
-        for (char ch : sheet_utf8) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
-        quoted += "'";
-        return quoted + cp1251::to_utf8(a1.substr(a1.rfind('!')));
-    }
-    return cp1251::to_utf8(a1);
-}
-
-// Sets fullCalcOnLoad on the workbook's <calcPr>, adding the element in its
-// place when the file has none.
-void calculate_on_load(pugi::xml_node root) {
-    pugi::xml_node calc = child(root, "calcPr");
-    if (!calc) {
-        pugi::xml_node after;
-        for (const char* ln : {"sheets", "functionGroups", "externalReferences", "definedNames"})
-            if (pugi::xml_node n = child(root, ln)) after = n;
-        const std::string name = prefix_of(root) + "calcPr";
-        calc = after ? root.insert_child_after(name.c_str(), after) : root.append_child(name.c_str());
-    }
-    pugi::xml_attribute full = calc.attribute("fullCalcOnLoad");
-    if (!full) full = calc.append_attribute("fullCalcOnLoad");
-    full.set_value("1");
-}
-
-// Fills <definedNames> (creating or removing it) with the kept names and the book's.
-void write_defined_names(pugi::xml_node root, const Book& book, const std::vector<KeptName>& kept) {
-    pugi::xml_node old = child(root, "definedNames");
-    const std::string p = prefix_of(root);
-    std::vector<const KeptName*> keep;
-    for (const auto& k : kept) {
-        std::string name;
-        bool local = false;
-        for (const auto& [a, v] : k.attributes) {
-            if (a == "name") name = v;
-            if (a == "localSheetId") local = true;
-        }
-        // A workbook name of the book replaces a kept one of the same name.
-        const ExactText spelling = ExactText::from_utf8(name);
-        if (!local && !file_name_goes_back(book, name_key("", spelling.view, spelling.exact.get()), true)) continue;
-        keep.push_back(&k);
-    }
-    if (keep.empty() && book.names().empty()) {
-        if (old) root.remove_child(old);
-        return;
-    }
-    pugi::xml_node names = old;
-    if (!names) {
-        pugi::xml_node after;
-        for (const char* ln : {"sheets", "functionGroups", "externalReferences"})
-            if (pugi::xml_node n = child(root, ln)) after = n;
-        names = after ? root.insert_child_after((p + "definedNames").c_str(), after)
-                      : root.append_child((p + "definedNames").c_str());
-    }
-    while (names.first_child()) names.remove_child(names.first_child());
-    for (const KeptName* k : keep) {
-        pugi::xml_node dn = names.append_child((p + "definedName").c_str());
-        for (const auto& [a, v] : k->attributes) dn.append_attribute(a.c_str()).set_value(v.c_str());
-        dn.text().set(k->formula.c_str());
-    }
-    for (const auto& n : book.names()) {
-        pugi::xml_node dn = names.append_child((p + "definedName").c_str());
-        dn.append_attribute("name").set_value(cp1251::to_utf8(n.name).c_str());
-        dn.text().set(name_formula(book, n).c_str());
-    }
 }
 
 std::string styles_xml() {
@@ -452,27 +266,9 @@ std::string save_new(const Book& book) {
                "sharedStrings\" Target=\"sharedStrings.xml\"/>";
     wb_rels += "</Relationships>";
 
-    pugi::xml_document workbook;
-    {
-        std::string xml = kXmlDecl;
-        xml += "<workbook xmlns=\"";
-        xml += kMainNs;
-        xml += "\" xmlns:r=\"";
-        xml += kRelNs;
-        xml += "\"><sheets>";
-        for (std::size_t i = 1; i <= n; ++i) {
-            xml += "<sheet name=\"";
-            append_escaped(xml, utf8_name(*book.sheets()[i - 1]), true);
-            xml += "\" sheetId=\"" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>";
-        }
-        xml += "</sheets></workbook>";
-        parse_xml(workbook, xml, "xl/workbook.xml");
-    }
-    write_defined_names(workbook.document_element(), book, {});
-
     zout.add("[Content_Types].xml", types);
     zout.add("_rels/.rels", root_rels);
-    zout.add("xl/workbook.xml", serialize(workbook));
+    zout.add("xl/workbook.xml", new_workbook_part(book));
     zout.add("xl/_rels/workbook.xml.rels", wb_rels);
     zout.add("xl/styles.xml", styles_xml());
     for (std::size_t i = 1; i <= n; ++i)
@@ -480,18 +276,6 @@ std::string save_new(const Book& book) {
                  new_sheet_xml(*book.sheets()[i - 1], strings, false));
     zout.add("xl/sharedStrings.xml", strings.xml());
     return zout.finish();
-}
-
-// The prefix the workbook part uses for the relationships namespace ("r:").
-std::string relationship_prefix(pugi::xml_node root) {
-    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
-        const std::string_view n(a.name());
-        const std::string_view v(a.value());
-        if (n.substr(0, 6) == "xmlns:" && v.size() > 14 && v.substr(v.size() - 14) == "/relationships")
-            return std::string(n.substr(6)) + ":";
-    }
-    root.append_attribute("xmlns:r").set_value(kRelNs);
-    return "r:";
 }
 
 std::string save_over(const Book& book, const BookState& state) {
@@ -567,7 +351,7 @@ std::string save_over(const Book& book, const BookState& state) {
             for (pugi::xml_node s = sheets.first_child(); s && !node; s = s.next_sibling())
                 if (s.type() == pugi::node_element && st->rel_id == attribute(s, "id").value()) node = s;
         if (node && zin.has(st->part)) {
-            node.attribute("name").set_value(utf8_name(*sheet).c_str());
+            node.attribute("name").set_value(sheet->utf8_name().c_str());
             replaced.emplace_back(st->part, rewrite_sheet(zin.read(st->part), st->part, *sheet, *st, strings));
             continue;
         }
@@ -580,7 +364,7 @@ std::string save_over(const Book& book, const BookState& state) {
         const std::string id = add_rel("worksheet", part.substr(wb_dir.size()));
         add_override(part, kWorksheetType);
         pugi::xml_node s = sheets.append_child((prefix_of(sheets) + "sheet").c_str());
-        s.append_attribute("name").set_value(utf8_name(*sheet).c_str());
+        s.append_attribute("name").set_value(sheet->utf8_name().c_str());
         s.append_attribute("sheetId").set_value(++max_sheet_id);
         s.append_attribute((r_prefix + "id").c_str()).set_value(id.c_str());
         replaced.emplace_back(part, new_sheet_xml(*sheet, strings, true));
