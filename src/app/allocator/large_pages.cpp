@@ -24,7 +24,7 @@ void ask_for_large_pages(int, char**, char** envp) {
     mi_option_enable(mi_option_large_os_pages);
 }
 
-[[gnu::used, gnu::section(".preinit_array")]] void (*const ask_for_large_pages_first)(int, char**, char**) =
-    ask_for_large_pages;
+[[gnu::used, gnu::section(".preinit_array")]] void (*const ask_for_large_pages_first)(int, char**,
+                                                                                      char**) = ask_for_large_pages;
 
 }  // namespace
