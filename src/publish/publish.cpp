@@ -249,11 +249,11 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
                                      "--host-resolver-rules=MAP * ~NOTFOUND",
                                      "--proxy-server=127.0.0.1:9",
                                      "--no-pdf-header-footer",
-                                     // Smaller caches in the page's process: the largest
-                                     // page prints with a sixth less memory, the same pages.
                                      "--enable-low-end-device-mode",
                                      "--user-data-dir=" + (scratch_.dir() / "profile").string(),
                                      "--print-to-pdf=" + pdf.string()};
+    // The low-end mode's smaller caches in the page's process print the
+    // largest page with a sixth less memory, and the same pages.
     if (!tagged) argv.push_back("--disable-pdf-tagging");
     // Chromium refuses to run as root inside its sandbox.
     if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
