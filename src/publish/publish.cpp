@@ -237,6 +237,8 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
         page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, std::string(e.what())}));
         return false;
     }
+    // The low-end mode's smaller caches in the page's process print the
+    // largest page with a sixth less memory, and the same pages.
     std::vector<std::string> argv = {tools_.chromium.string(),
                                      "--headless",
                                      "--disable-gpu",
@@ -252,8 +254,6 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
                                      "--enable-low-end-device-mode",
                                      "--user-data-dir=" + (scratch_.dir() / "profile").string(),
                                      "--print-to-pdf=" + pdf.string()};
-    // The low-end mode's smaller caches in the page's process print the
-    // largest page with a sixth less memory, and the same pages.
     if (!tagged) argv.push_back("--disable-pdf-tagging");
     // Chromium refuses to run as root inside its sandbox.
     if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
