@@ -120,6 +120,16 @@ std::string from_utf8(std::string_view s, bool* exact) {
             ++i;
             continue;
         }
+        // Most of the texts are Russian: the letters А..я (U+0410..U+044F)
+        // straight to their bytes C0..FF.
+        if ((c == 0xD0 || c == 0xD1) && i + 1 < s.size()) {
+            const unsigned char next = static_cast<unsigned char>(s[i + 1]);
+            if (c == 0xD0 ? next >= 0x90 && next <= 0xBF : next >= 0x80 && next <= 0x8F) {
+                *o++ = static_cast<char>(c == 0xD0 ? next + 0x30 : next + 0x70);
+                i += 2;
+                continue;
+            }
+        }
         int len = 0;
         char32_t cp = 0;
         if ((c & 0xE0) == 0xC0) {
@@ -167,12 +177,30 @@ std::string from_utf8(std::string_view s, bool* exact) {
 }
 
 std::string to_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
+    // At most three bytes a character (U+2000 and up): written in place, cut
+    // to size at the end.
+    std::string out(text.size() * 3, '\0');
+    char* o = out.data();
     for (char ch : text) {
-        const char32_t cp = to_unicode(static_cast<unsigned char>(ch));
-        append_utf8(out, cp == 0xFFFD ? U'?' : cp);
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80) {
+            *o++ = static_cast<char>(byte);
+            continue;
+        }
+        char32_t cp = kHigh[byte - 128];
+        if (cp == 0xFFFD) cp = U'?';
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -184,6 +212,10 @@ std::string from_utf16(std::u16string_view s, bool* exact) {
         const char16_t u = s[i];
         if (u < 0x80) {
             *o++ = static_cast<char>(u);
+            continue;
+        }
+        if (u >= 0x0410 && u <= 0x044F) {  // А..я
+            *o++ = static_cast<char>(u - 0x0410 + 0xC0);
             continue;
         }
         unsigned char byte = 0;

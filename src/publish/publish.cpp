@@ -13,6 +13,7 @@
 #include "common/lines.h"
 #include "common/os_error.h"
 #include "issue/volume_page.h"
+#include "publish/browser.h"
 #include "publish/fingerprints.h"
 #include "publish/links.h"
 #include "publish/outline.h"
@@ -181,6 +182,9 @@ public:
     void page_pdf(const std::string& name, const Outline* archive_outline);
 
     void local_bar(int maximum) { ui_.progress_setup(Ui::Bar::Local, 0, maximum); }
+    // Ends the browser once the last page is printed: its memory is free
+    // for the conversions still running.
+    void pages_printed() { browser_.reset(); }
 
 private:
     // Puts `outline` into the DjVu file `djvu` in place; false with the
@@ -200,6 +204,7 @@ private:
     const Tools& tools_;
     const Scratch& scratch_;
     Fingerprints prints_;
+    std::unique_ptr<Browser> browser_;  // started at the first page printed
 };
 
 bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::string& why) {
@@ -237,27 +242,31 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
         page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, std::string(e.what())}));
         return false;
     }
-    std::vector<std::string> argv = {tools_.chromium.string(),
-                                     "--headless",
-                                     "--disable-gpu",
-                                     "--no-first-run",
-                                     "--no-default-browser-check",
-                                     "--disable-extensions",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--host-resolver-rules=MAP * ~NOTFOUND",
-                                     "--proxy-server=127.0.0.1:9",
-                                     "--no-pdf-header-footer",
-                                     "--user-data-dir=" + (scratch_.dir() / "profile").string(),
-                                     "--print-to-pdf=" + pdf.string()};
-    if (!tagged) argv.push_back("--disable-pdf-tagging");
-    // Chromium refuses to run as root inside its sandbox.
-    if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
-    argv.push_back(file_url(fs::absolute(copy)));
-    const ToolResult r = run_tool(argv, std::chrono::seconds(300));
-    if (!r.ok() || !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
-        page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, reason(r)}));
+    // The low-end mode's smaller caches in the page's process print the
+    // largest page with a sixth less memory, and the same pages.
+    if (!browser_) {
+        std::vector<std::string> argv = {tools_.chromium.string(),
+                                         "--headless",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--no-default-browser-check",
+                                         "--disable-extensions",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--host-resolver-rules=MAP * ~NOTFOUND",
+                                         "--proxy-server=127.0.0.1:9",
+                                         "--enable-low-end-device-mode",
+                                         "--user-data-dir=" + (scratch_.dir() / "profile").string()};
+        // Chromium refuses to run as root inside its sandbox.
+        if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
+        argv.push_back("about:blank");
+        browser_ = std::make_unique<Browser>(std::move(argv), scratch_.dir() / "browser.log");
+    }
+    std::string why;
+    if (!browser_->print(file_url(fs::absolute(copy)), pdf, tagged, std::chrono::seconds(300), why) ||
+        !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
+        page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, why.empty() ? "пустой PDF" : why}));
         return false;
     }
     return true;
@@ -580,6 +589,7 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
             ui.progress_step(Ui::Bar::Global);
             ui.process_events();
         }
+        publisher.pages_printed();
         return;
     }
     // The pages are printed one after another, each page's conversion
@@ -588,6 +598,7 @@ void run_steps(Session& session, const PublishOptions& options, Publisher& publi
     publisher.local_bar(4 * static_cast<int>(std::size(kPages)));
     std::vector<Publisher::PageJob> jobs;
     for (const char* name : kPages) jobs.push_back(publisher.start_page(name, outline));
+    publisher.pages_printed();
     for (Publisher::PageJob& job : jobs) {
         publisher.finish_page(job, outline);
         ui.progress_step(Ui::Bar::Global);

@@ -62,6 +62,22 @@ TEST(Cp1251, Conversions) {
         EXPECT_EQ(cp::from_utf8(cp::to_utf8(s)), s) << b;
         EXPECT_EQ(cp::from_utf16(cp::to_utf16(s)), s) << b;
     }
+    // Every character of the BMP gets the same byte from UTF-8 and UTF-16, and
+    // a byte that is no '?' stands for that very character.
+    for (std::uint32_t code = 0x80; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF) continue;
+        const auto c = static_cast<char32_t>(code);
+        std::string utf8;
+        cp::append_utf8(utf8, c);
+        bool exact8 = false, exact16 = false;
+        const std::string from8 = cp::from_utf8(utf8, &exact8);
+        const std::string from16 = cp::from_utf16(std::u16string(1, static_cast<char16_t>(c)), &exact16);
+        ASSERT_EQ(from8, from16) << std::hex << code;
+        ASSERT_EQ(exact8, exact16) << std::hex << code;
+        if (exact8) {
+            ASSERT_EQ(cp::to_utf16(from8), std::u16string(1, static_cast<char16_t>(c))) << std::hex << code;
+        }
+    }
 }
 
 TEST(Cp1251, UpperAndClasses) {
