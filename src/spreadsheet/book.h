@@ -130,7 +130,20 @@ public:
 
     // Direct cell access for the file formats and tests (1-based).
     const Cell* cell(int row, int col) const;
-    void set_cell(int row, int col, Cell cell);
+    void set_cell(int row, int col, Cell&& cell) {
+        // The readers' usual case, the next cell of the last row with room
+        // for it: stored in place.
+        if (row >= 1 && row == static_cast<int>(rows_.size()) && row <= kMaxRows && col <= kMaxCols &&
+            (cell.holds_value() || cell.style != 0)) {
+            auto& r = rows_.back();
+            if (static_cast<std::size_t>(col) == r.size() + 1 && r.size() < r.capacity()) {
+                changed();
+                r.push_back(std::move(cell));
+                return;
+            }
+        }
+        store_cell(row, col, std::move(cell));
+    }
     void set_value(int row, int col, wb::Value value);
     // Number of rows / columns stored (the used range ignores trailing empties).
     int stored_rows() const { return static_cast<int>(rows_.size()); }
@@ -156,6 +169,7 @@ private:
     void touch();
     // A change to the cells: the order a sort left no longer holds.
     void changed() { sorted_by_.reset(); }
+    void store_cell(int row, int col, Cell&& c);
     Book* book_;
     std::string name_;                               // the stages' Windows-1251 view
     std::shared_ptr<const std::string> exact_name_;  // UTF-8, when the view lost characters

@@ -21,7 +21,7 @@ const Cell* Sheet::cell(int row, int col) const {
     return &r[static_cast<std::size_t>(col - 1)];
 }
 
-void Sheet::set_cell(int row, int col, Cell c) {
+void Sheet::store_cell(int row, int col, Cell&& c) {
     if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols)
         throw SheetError("Ячейка за пределами листа: строка " + std::to_string(row) + ", столбец " +
                          std::to_string(col));

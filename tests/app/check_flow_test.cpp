@@ -58,7 +58,7 @@ std::shared_ptr<MemoryBook> make_checked_book(const std::vector<Row>& rows) {
         const sheet::Sheet& from = *source->find_sheet(name);
         for (int r = 1; r <= from.stored_rows(); ++r)
             for (int c = 1; c <= static_cast<int>(from.stored_row(r).size()); ++c)
-                to.set_cell(r, c, from.stored_row(r)[static_cast<std::size_t>(c - 1)]);
+                to.set_cell(r, c, sheet::Cell(from.stored_row(r)[static_cast<std::size_t>(c - 1)]));
     }
     sheet::Sheet& groups = book->add_sheet("Группы рубрик");
     groups.set_value(1, 1, wb::Value::text("Наука"));

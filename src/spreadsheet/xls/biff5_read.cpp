@@ -253,7 +253,7 @@ private:
         bool pending = false;  // a FORMULA whose text comes in the STRING record next
         unsigned pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
-        auto put = [&](unsigned row, unsigned col, Cell cell) {
+        auto put = [&](unsigned row, unsigned col, Cell&& cell) {
             if (col >= kMaxCols) fail("лист \"" + name + "\": ячейка за " + std::to_string(kMaxCols) + "-м столбцом");
             budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));

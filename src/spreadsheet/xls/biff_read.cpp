@@ -234,7 +234,7 @@ private:
         int pending_row = 0, pending_col = 0;
         std::uint32_t pending_xf = 0;
         FormulaReader formulas(state->formulas, budget_, sheet);
-        auto put = [&](unsigned row, unsigned col, Cell cell) {
+        auto put = [&](unsigned row, unsigned col, Cell&& cell) {
             if (col >= kMaxCols) fail("лист \"" + e.name + "\": ячейка за столбцом " + std::to_string(kMaxCols));
             budget_.take(sheet, static_cast<int>(row) + 1, static_cast<int>(col) + 1, cell);
             sheet.set_cell(static_cast<int>(row) + 1, static_cast<int>(col) + 1, std::move(cell));
