@@ -24,14 +24,9 @@ TEST(Base64, DecodesWithAndWithoutPaddingAndRefusesOtherCharacters) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"", true, ""},
-        {"TWFu", true, "Man"},
-        {"TWE=", true, "Ma"},
-        {"TQ==", true, "M"},
-        {"TQ", true, "M"},
-        {"AP8A/w+/", true, std::string("\x00\xFF\x00\xFF\x0F\xBF", 6)},
-        {"TW!u", false, ""},
-        {"TWFuT", false, ""},  // a piece too short for a byte
+        {"", true, ""},       {"TWFu", true, "Man"}, {"TWE=", true, "Ma"},
+        {"TQ==", true, "M"},  {"TQ", true, "M"},     {"AP8A/w+/", true, std::string("\x00\xFF\x00\xFF\x0F\xBF", 6)},
+        {"TW!u", false, ""},  {"TWFuT", false, ""},  // a piece too short for a byte
         {"TW\nu", false, ""},
     };
     for (const Case& c : cases) {
@@ -60,7 +55,8 @@ TEST(Browser, AFailingBrowserEndsThePrintWithItsReason) {
     const Case cases[] = {
         {"dies", "echo 'нет дисплея' >&2; exit 1", std::chrono::seconds(30), "браузер завершился: нет дисплея"},
         {"babbles", "printf 'not json\\000' >&4; sleep 5", std::chrono::seconds(30), "непонятное сообщение"},
-        {"errs", "head -c 1 <&3 >/dev/null; printf '{\"id\":1,\"error\":{\"message\":\"No target\"}}\\000' >&4; sleep 5",
+        {"errs",
+         "head -c 1 <&3 >/dev/null; printf '{\"id\":1,\"error\":{\"message\":\"No target\"}}\\000' >&4; sleep 5",
          std::chrono::seconds(30), "браузер: No target"},
         {"silent", "exec sleep 30", std::chrono::seconds(1), "не ответил вовремя"},
     };
