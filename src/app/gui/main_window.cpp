@@ -14,8 +14,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
@@ -200,8 +200,13 @@ void TForm1::build_controls() {
     complex_layout->addWidget(chk_make_content, 4, 1);
     complex_layout->addWidget(chk_make_authors, 5, 0);
     complex_layout->addWidget(chk_make_rubriks, 5, 1);
-    complex_layout->addWidget(btn_Publish, 6, 0);
-    complex_layout->addWidget(cmb_edition, 6, 1);
+    // The edition's list as wide as its words, the button the rest: its
+    // caption is the longest of the column.
+    auto* publish_row = new QHBoxLayout;
+    publish_row->setSpacing(4);
+    publish_row->addWidget(btn_Publish, 1);
+    publish_row->addWidget(cmb_edition);
+    complex_layout->addLayout(publish_row, 6, 0, 1, 2);
     complex_layout->addWidget(btn_open_book, 7, 0, 1, 2);
     complex_layout->addWidget(btn_restore, 8, 0, 1, 2);
     complex_layout->setRowStretch(9, 1);
