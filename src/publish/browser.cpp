@@ -17,10 +17,6 @@
 #include "common/cp1251.h"
 #include "common/os_error.h"
 
-// The library's handles without its old smart pointer.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/JSON.hh>
-
 extern char** environ;
 
 namespace ogl::publish {
@@ -31,44 +27,6 @@ constexpr int kPiece = 4 << 20;
 // A message from the browser is never longer (a piece of the PDF in base64
 // with its envelope is about 5.6 MB).
 constexpr std::size_t kMaxMessage = 64u << 20;
-
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-JSON item(const JSON& dict, const std::string& key) {
-    JSON found = JSON::makeNull();
-    dict.forEachDictItem([&](const std::string& k, JSON value) {
-        if (k == key) found = value;
-    });
-    return found;
-}
-
-std::string text_item(const JSON& dict, const std::string& key) {
-    std::string value;
-    item(dict, key).getString(value);
-    return value;
-}
-
-bool flag_item(const JSON& dict, const std::string& key) {
-    bool value = false;
-    item(dict, key).getBool(value);
-    return value;
-}
 
 // The browser's own text (UTF-8) in the program's.
 std::string browser_text(std::string_view utf8) { return cp1251::from_utf8(utf8); }
@@ -200,7 +158,7 @@ bool Browser::next_message(std::string& message, std::string& why) {
     }
 }
 
-bool Browser::call(const std::string& method, const std::string& params, const std::string& session, JSON& result,
+bool Browser::call(const std::string& method, const std::string& params, const std::string& session, JsonValue& result,
                    std::string& why) {
     const int id = ++next_id_;
     std::string command = "{\"id\":" + std::to_string(id) + ",\"method\":" + json_string(method) +
@@ -218,27 +176,30 @@ bool Browser::call(const std::string& method, const std::string& params, const s
     }
     std::string message;
     while (next_message(message, why)) {
-        JSON reply = JSON::makeNull();
-        try {
-            reply = JSON::parse(message);
-        } catch (const std::exception&) {
+        JsonValue reply;
+        if (!parse_json(message, reply)) {
             why = "браузер прислал непонятное сообщение";
             return false;
         }
-        std::string number;
-        if (!item(reply, "id").getNumber(number)) {
+        const JsonValue* number = reply.get("id");
+        if (!number || number->type != JsonValue::Type::Number) {
             // An event that came before the reply: kept for wait_for.
-            const std::string event = text_item(reply, "method");
-            if (!event.empty()) events_.emplace_back(event, text_item(reply, "sessionId"));
+            const std::string event = reply.string_of("method");
+            if (!event.empty()) events_.emplace_back(event, reply.string_of("sessionId"));
             continue;
         }
-        if (number != std::to_string(id)) continue;
-        const JSON error = item(reply, "error");
-        if (error.isDictionary()) {
-            why = "браузер: " + browser_text(text_item(error, "message"));
+        if (number->text != std::to_string(id)) continue;
+        if (const JsonValue* error = reply.get("error"); error && error->type == JsonValue::Type::Object) {
+            why = "браузер: " + browser_text(error->string_of("message"));
             return false;
         }
-        result = item(reply, "result");
+        result = JsonValue{};
+        for (auto& [name, value] : reply.members) {
+            if (name == "result") {
+                result = std::move(value);
+                break;
+            }
+        }
         return true;
     }
     return false;
@@ -256,14 +217,13 @@ bool Browser::wait_for(const std::string& method, const std::string& session, st
         }
         events_.clear();
         if (!next_message(message, why)) return false;
-        try {
-            const JSON event = JSON::parse(message);
-            const std::string name = text_item(event, "method");
-            if (!name.empty()) events_.emplace_back(name, text_item(event, "sessionId"));
-        } catch (const std::exception&) {
+        JsonValue event;
+        if (!parse_json(message, event)) {
             why = "браузер прислал непонятное сообщение";
             return false;
         }
+        const std::string name = event.string_of("method");
+        if (!name.empty()) events_.emplace_back(name, event.string_of("sessionId"));
     }
 }
 
@@ -276,18 +236,18 @@ bool Browser::print(const std::string& url, const std::filesystem::path& pdf, bo
         kill_now();
         return false;
     };
-    JSON result = JSON::makeNull();
+    JsonValue result;
     if (!call("Target.createTarget", "{\"url\":\"about:blank\"}", "", result, why)) return broken();
-    const std::string target = text_item(result, "targetId");
+    const std::string target = result.string_of("targetId");
     if (!call("Target.attachToTarget", "{\"targetId\":" + json_string(target) + ",\"flatten\":true}", "", result, why))
         return broken();
-    const std::string session = text_item(result, "sessionId");
+    const std::string session = result.string_of("sessionId");
     if (!call("Page.enable", "{}", session, result, why)) return broken();
     if (!call("Page.navigate", "{\"url\":" + json_string(url) + "}", session, result, why)) return broken();
-    const std::string not_opened = text_item(result, "errorText");
+    const std::string not_opened = result.string_of("errorText");
     if (!not_opened.empty()) {
         why = "страница не открылась: " + browser_text(not_opened);
-        JSON ignored = JSON::makeNull();
+        JsonValue ignored;
         std::string also;
         if (!call("Target.closeTarget", "{\"targetId\":" + json_string(target) + "}", "", ignored, also)) kill_now();
         return false;
@@ -297,7 +257,7 @@ bool Browser::print(const std::string& url, const std::filesystem::path& pdf, bo
                                 "\"generateTaggedPDF\":" + (tagged ? "true" : "false") +
                                 ",\"transferMode\":\"ReturnAsStream\"}";
     if (!call("Page.printToPDF", options, session, result, why)) return broken();
-    const std::string stream = text_item(result, "stream");
+    const std::string stream = result.string_of("stream");
 
     std::ofstream out(pdf, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -309,9 +269,9 @@ bool Browser::print(const std::string& url, const std::filesystem::path& pdf, bo
         if (!call("IO.read", "{\"handle\":" + json_string(stream) + ",\"size\":" + std::to_string(kPiece) + "}",
                   session, result, why))
             return broken();
-        const std::string data = text_item(result, "data");
+        const std::string data = result.string_of("data");
         bytes.clear();
-        if (flag_item(result, "base64Encoded")) {
+        if (result.flag_of("base64Encoded")) {
             if (!decode_base64(data, bytes)) {
                 why = "браузер прислал PDF с ошибкой";
                 return broken();
@@ -320,7 +280,7 @@ bool Browser::print(const std::string& url, const std::filesystem::path& pdf, bo
             bytes = data;
         }
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (flag_item(result, "eof")) break;
+        if (result.flag_of("eof")) break;
     }
     out.close();
     if (!out) {
@@ -352,7 +312,7 @@ void Browser::close() {
     // Asked to close, the browser ends its helper processes and removes
     // what it keeps open in the profile; one that does not is ended.
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    JSON ignored = JSON::makeNull();
+    JsonValue ignored;
     std::string why;
     if (call("Browser.close", "{}", "", ignored, why)) {
         while (std::chrono::steady_clock::now() < deadline_) {
