@@ -32,7 +32,7 @@ description=$(dpkg-deb -f "$deb" Description)
 echo "$description" | grep -q DjVu || fail "the description does not mention DjVu"
 echo "$description" | awk 'length > 80 { exit 1 }' || fail "a description line is longer than 80 characters"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libicu libzip libpugixml; do
+for lib in libicu libzip libpugixml libqpdf; do
   echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 
@@ -42,6 +42,10 @@ dpkg-deb -x "$deb" "$root"
 cli="$root/usr/bin/oglavlenie-cli"
 [ -x "$cli" ] || fail "no $cli"
 [ -f "$root/usr/share/doc/oglavlenie/README.md" ] || fail "no README"
+# The PDF part, loaded by the programs at its first use, relative to them.
+ls "$root"/usr/lib/*/oglavlenie/oglavlenie-pdf.so "$root"/usr/lib/oglavlenie/oglavlenie-pdf.so 2>/dev/null | grep -q . ||
+  fail "no oglavlenie-pdf.so under usr/lib"
+
 if [ -x "$root/usr/bin/oglavlenie" ]; then
   desktop="$root/usr/share/applications/oglavlenie.desktop"
   [ -f "$desktop" ] || fail "no menu entry"
