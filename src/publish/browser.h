@@ -46,8 +46,8 @@ private:
     bool start(std::string& why);
     // Sends a command (params: a JSON object) and waits for its reply: the
     // reply's "result" object into `result`.
-    bool call(const std::string& method, const std::string& params, const std::string& session,
-              JsonValue& result, std::string& why);
+    bool call(const std::string& method, const std::string& params, const std::string& session, JsonValue& result,
+              std::string& why);
     // Waits for the event `method` of the tab `session`.
     bool wait_for(const std::string& method, const std::string& session, std::string& why);
     bool next_message(std::string& message, std::string& why);

@@ -12,9 +12,9 @@ namespace ogl::publish {
 struct JsonValue {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
-    bool flag = false;  // a Bool's value
-    std::string text;   // a String's value (UTF-8), or a Number as written
-    std::vector<JsonValue> items;                          // an Array's
+    bool flag = false;                                       // a Bool's value
+    std::string text;                                        // a String's value (UTF-8), or a Number as written
+    std::vector<JsonValue> items;                            // an Array's
     std::vector<std::pair<std::string, JsonValue>> members;  // an Object's, in order
 
     // The member `key` of an object (the first of that name); nullptr when

@@ -55,8 +55,8 @@ const Loaded& loaded() {
             void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!handle) {
                 const char* why = ::dlerror();
-                result.failure = "Не удалось загрузить " + cp1251::path_text(place) + ": " +
-                                 cp1251::from_utf8(why ? why : "");
+                result.failure =
+                    "Не удалось загрузить " + cp1251::path_text(place) + ": " + cp1251::from_utf8(why ? why : "");
                 return;
             }
             using Entry = const PdfModule* (*)();

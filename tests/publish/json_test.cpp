@@ -12,8 +12,7 @@ using publish::JsonValue;
 TEST(Json, ReadsMessagesAndRefusesWhatIsNoJson) {
     JsonValue v;
     ASSERT_TRUE(publish::parse_json(
-        R"( {"id":12,"result":{"data":"QUJD","eof":true,"n":-1.5e3,"list":[1,"a",null,false]},"sessionId":"S"} )",
-        v));
+        R"( {"id":12,"result":{"data":"QUJD","eof":true,"n":-1.5e3,"list":[1,"a",null,false]},"sessionId":"S"} )", v));
     EXPECT_EQ(v.get("id")->type, JsonValue::Type::Number);
     EXPECT_EQ(v.get("id")->text, "12");
     EXPECT_EQ(v.string_of("sessionId"), "S");
@@ -36,7 +35,9 @@ TEST(Json, ReadsMessagesAndRefusesWhatIsNoJson) {
         {R"("\u0416\u00e9")", "\xD0\x96\xC3\xA9"},  // Ж, é
         {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},  // a pair: one character
         {R"("\ud83dx")", "\xEF\xBF\xBDx"},          // a lone half
-        {R"("\ud83d\u0041")", "\xEF\xBF\xBD" "A"},  // a half, then a character of its own
+        {R"("\ud83d\u0041")",
+         "\xEF\xBF\xBD"
+         "A"},  // a half, then a character of its own
     };
     for (const Case& c : strings) {
         ASSERT_TRUE(publish::parse_json(c.json, v)) << c.json;
