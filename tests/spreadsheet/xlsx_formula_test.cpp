@@ -15,6 +15,7 @@
 #include "common/lines.h"
 #include "libreoffice.h"
 #include "spreadsheet/engine.h"
+#include "spreadsheet/utf8_text.h"
 #include "spreadsheet/xlsx/xlsx.h"
 #include "spreadsheet/xlsx/zip_package.h"
 #include "temp_folder.h"
@@ -28,15 +29,7 @@ namespace {
 
 const char* const kSheetPart = "xl/worksheets/sheet1.xml";
 
-// Windows-1251 text as UTF-8, with "{check}" standing for a character the
-// code page lacks.
-std::string utf8(const std::string& text) {
-    std::string out = cp1251::to_utf8(text);
-    const std::string marker = "{check}";
-    for (auto at = out.find(marker); at != std::string::npos; at = out.find(marker, at))
-        out.replace(at, marker.size(), "\xE2\x9C\x93");
-    return out;
-}
+std::string utf8(const std::string& text) { return test::utf8_with_check(text); }
 
 // A package of one sheet with these rows (Windows-1251 text), with the
 // styles, shared strings and calculation chain a spreadsheet application

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "spreadsheet/utf8_text.h"
 #include "spreadsheet/xlsx/shared_strings.h"
 
 namespace ogl::sheet::xlsx {
@@ -11,15 +12,7 @@ namespace {
 
 const char* const kPart = "xl/sharedStrings.xml";
 
-// Windows-1251 text as UTF-8, with "{check}" standing for a character the
-// code page lacks.
-std::string utf8(const std::string& text) {
-    std::string out = cp1251::to_utf8(text);
-    const std::string marker = "{check}";
-    for (auto at = out.find(marker); at != std::string::npos; at = out.find(marker, at))
-        out.replace(at, marker.size(), "\xE2\x9C\x93");
-    return out;
-}
+std::string utf8(const std::string& text) { return test::utf8_with_check(text); }
 
 // A shared-strings part of these items (Windows-1251), as a package has it.
 std::string sst(const std::string& items, const std::string& attributes = " count=\"9\" uniqueCount=\"3\"") {

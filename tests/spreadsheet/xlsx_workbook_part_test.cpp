@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "spreadsheet/utf8_text.h"
 #include "spreadsheet/xlsx/workbook_part.h"
 
 namespace ogl::sheet::xlsx {
@@ -14,11 +15,9 @@ const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 // A workbook part with these elements after <sheets> (Windows-1251 text;
 // "{check}" a character the code page lacks), parsed.
 void parse(pugi::xml_document& doc, const std::string& rest) {
-    std::string xml =
-        cp1251::to_utf8("<workbook xmlns=\"" + kMain +
-                        "\"><sheets><sheet name=\"Содержание\" sheetId=\"1\"/></sheets>" + rest + "</workbook>");
-    for (auto at = xml.find("{check}"); at != std::string::npos; at = xml.find("{check}", at))
-        xml.replace(at, 7, "\xE2\x9C\x93");
+    const std::string xml =
+        test::utf8_with_check("<workbook xmlns=\"" + kMain +
+                              "\"><sheets><sheet name=\"Содержание\" sheetId=\"1\"/></sheets>" + rest + "</workbook>");
     parse_xml(doc, xml, "xl/workbook.xml");
 }
 
