@@ -16,6 +16,7 @@
 
 #include "common/cp1251.h"
 #include "common/os_error.h"
+#include "publish/tools.h"
 
 extern char** environ;
 
@@ -114,11 +115,7 @@ bool Browser::start(std::string& why) {
 std::string Browser::log_tail() const {
     std::ifstream in(log_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string_view t = text;
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ')) t.remove_suffix(1);
-    const std::size_t nl = t.find_last_of('\n');
-    if (nl != std::string_view::npos) t.remove_prefix(nl + 1);
-    return browser_text(t.substr(0, 400));
+    return browser_text(last_line(text).substr(0, 400));
 }
 
 bool Browser::next_message(std::string& message, std::string& why) {

@@ -72,10 +72,7 @@ fs::path disk_name(const std::string& text) { return fs::path(cp1251::to_utf8(te
 // standard error, or its exit status.
 std::string reason(const ToolResult& r) {
     if (r.timed_out) return "программа не завершилась вовремя";
-    std::string_view err = r.err;
-    while (!err.empty() && (err.back() == '\n' || err.back() == '\r' || err.back() == ' ')) err.remove_suffix(1);
-    const std::size_t nl = err.find_last_of('\n');
-    if (nl != std::string_view::npos) err.remove_prefix(nl + 1);
+    const std::string_view err = last_line(r.err);
     if (!err.empty()) return cp1251::from_utf8(err);
     return r.status < 0 ? std::string("программа не запустилась или прервана")
                         : Format("код завершения %d", {r.status});

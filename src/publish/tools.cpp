@@ -38,6 +38,13 @@ std::filesystem::path find_tool(const std::string& name) {
     return {};
 }
 
+std::string_view last_line(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    const std::size_t nl = text.find_last_of('\n');
+    if (nl != std::string_view::npos) text.remove_prefix(nl + 1);
+    return text;
+}
+
 namespace {
 
 // Output kept of a program: enough for any annotation script of the archive;

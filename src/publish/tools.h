@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ogl::publish {
@@ -29,5 +30,9 @@ struct ToolResult {
 // program's own failure.
 ToolResult run_tool(const std::vector<std::string>& argv, std::chrono::seconds limit = std::chrono::seconds(600),
                     const std::vector<std::string>& env = {});
+
+// The last line of a program's output that says something (trailing blanks
+// and line ends left off): what it said last, for a message.
+std::string_view last_line(std::string_view text);
 
 }  // namespace ogl::publish
