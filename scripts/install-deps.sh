@@ -5,7 +5,7 @@
 # Safe to run twice. Set OGL_NO_LIBREOFFICE=1 to skip the office suite (the
 # round-trip tests through it are skipped then).
 set -e
-PKGS="build-essential cmake pkg-config libgtest-dev libicu-dev libzip-dev zipcmp libpugixml-dev \
+PKGS="build-essential cmake pkg-config libgtest-dev libicu-dev libzip-dev libdeflate-dev zipcmp libpugixml-dev \
 libcli11-dev libmimalloc-dev libqpdf-dev qt6-base-dev qt6-webengine-dev libgl-dev xvfb xauth \
 clang-14 libclang-rt-14-dev clang-format-14 python3 python3-openpyxl python3-xlwt python3-xlrd \
 ccache djvulibre-bin pdf2djvu chromium fonts-dejavu-core qt6-translations-l10n python3-pil \

@@ -143,6 +143,32 @@ std::string sheet_xml(const std::string& rows) {
            "</sheetData></worksheet>";
 }
 
+// The package with one part damaged: its checksum in both of its headers
+// (the data intact), or its compressed data overwritten in the middle.
+enum class Damage { Checksum, Data };
+std::string damaged(std::string zip, const std::string& part, Damage how) {
+    for (std::size_t at = zip.find(part); at != std::string::npos; at = zip.find(part, at + 1)) {
+        if (at >= 30 && zip.compare(at - 30, 4, "PK\x03\x04") == 0) {
+            const std::size_t header = at - 30;
+            if (how == Damage::Checksum) {
+                zip[header + 14] = static_cast<char>(zip[header + 14] ^ 0x5A);
+            } else {
+                const auto le = [&](std::size_t o, int n) {
+                    std::size_t v = 0;
+                    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(zip[o + i]);
+                    return v;
+                };
+                const std::size_t data = at + le(header + 26, 2) + le(header + 28, 2);
+                const std::size_t packed = le(header + 18, 4);
+                for (std::size_t i = packed / 3; i < packed * 2 / 3; ++i) zip[data + i] = '\xFF';
+            }
+        } else if (how == Damage::Checksum && at >= 46 && zip.compare(at - 46, 4, "PK\x01\x02") == 0) {
+            zip[at - 46 + 16] = static_cast<char>(zip[at - 46 + 16] ^ 0x5A);
+        }
+    }
+    return zip;
+}
+
 }  // namespace
 
 TEST(XlsxRead, FileWrittenBySpreadsheetApplication) {
@@ -349,6 +375,11 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
     std::string sprawl;
     for (int r = 1; r <= 600; ++r)
         sprawl += "<row r=\"" + std::to_string(r) + "\"><c r=\"XFD" + std::to_string(r) + "\"><v>1</v></c></row>";
+    // Enough rows for a part to take more than a few bytes when packed.
+    std::string rows;
+    for (int r = 1; r <= 100; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+                std::to_string(r * 7919 % 1000) + "</v></c></row>";
     struct Case {
         const char* what;
         std::string bytes;
@@ -372,6 +403,13 @@ TEST(XlsxRead, BrokenInputFailsWithAClearError) {
         {"cells beyond memory", package({{"xl/worksheets/sheet1.xml", sheet_xml(sprawl)}}), "ячеек"},
         {"no sheetData", package({{"xl/worksheets/sheet1.xml", "<worksheet/>"}}), "sheetData"},
         {"no sheets", package({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}}), "листа"},
+        {"a part's checksum not its data's",
+         damaged(package({{"xl/worksheets/sheet1.xml", sheet_xml(rows)}}), "xl/worksheets/sheet1.xml",
+                 Damage::Checksum),
+         "xl/worksheets/sheet1.xml повреждена: не сходится контрольная сумма"},
+        {"a part's compressed data overwritten",
+         damaged(package({{"xl/worksheets/sheet1.xml", sheet_xml(rows)}}), "xl/worksheets/sheet1.xml", Damage::Data),
+         "xl/worksheets/sheet1.xml повреждена"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

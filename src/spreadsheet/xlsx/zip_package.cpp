@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/zip_package.h"
 
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -100,6 +101,13 @@ std::string ZipIn::read(std::int64_t index) const {
     if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw SheetError("часть " + name + " повреждена");
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) throw SheetError("часть " + name + " слишком велика");
+    const bool whole =
+        (st.valid &
+         (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD)) ==
+            (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD) &&
+        st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE && st.comp_size <= kMaxPartSize &&
+        st.size / 1032 <= st.comp_size;
+    if (whole) return inflate_whole(index, st.comp_size, st.size, st.crc);
     zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
     if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
     std::string out;
@@ -120,6 +128,50 @@ std::string ZipIn::read(std::int64_t index) const {
         }
     }
     zip_fclose(f);
+    return out;
+}
+
+// A deflated part whose sizes and checksum the directory states is read as
+// its compressed bytes and inflated in one call into a buffer of its stated
+// size: libdeflate does this in about half the work of zlib's streaming
+// inflate, and checks the CRC as fast. A part that inflates to any other size
+// or to another checksum is damaged, as libzip would say. (Deflate packs at
+// most 1032 bytes into one, so a part that claims more is left to the
+// streaming path, which finds the fault without a buffer of the claimed size.)
+std::string ZipIn::inflate_whole(std::int64_t index, std::uint64_t packed_size, std::uint64_t size,
+                                 std::uint32_t crc) const {
+    const std::string& name = names_.at(static_cast<std::size_t>(index));
+    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
+    std::string packed(static_cast<std::size_t>(packed_size), '\0');
+    std::size_t got = 0;
+    while (got < packed.size()) {
+        const zip_int64_t n = zip_fread(f, packed.data() + got, packed.size() - got);
+        if (n < 0) {
+            const std::string msg = zip_message(zip_file_get_error(f));
+            zip_fclose(f);
+            throw SheetError("часть " + name + " повреждена: " + msg);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    zip_fclose(f);
+    if (got != packed.size()) throw SheetError("часть " + name + " повреждена: архив обрывается раньше конца");
+
+    struct Decompressor {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(d); }
+    };
+    thread_local const Decompressor decompressor;
+    if (!decompressor.d) throw SheetError("часть " + name + " не читается: не хватает памяти");
+    std::string out(static_cast<std::size_t>(size), '\0');
+    std::size_t produced = 0;
+    const libdeflate_result res =
+        libdeflate_deflate_decompress(decompressor.d, packed.data(), packed.size(), out.data(), out.size(), &produced);
+    if (res != LIBDEFLATE_SUCCESS || produced != out.size())
+        throw SheetError("часть " + name + " повреждена: сжатые данные повреждены");
+    if (libdeflate_crc32(0, out.data(), out.size()) != crc)
+        throw SheetError("часть " + name + " повреждена: не сходится контрольная сумма");
     return out;
 }
 

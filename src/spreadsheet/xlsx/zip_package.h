@@ -39,6 +39,8 @@ public:
     zip* handle() const { return za_; }
 
 private:
+    std::string inflate_whole(std::int64_t index, std::uint64_t packed_size, std::uint64_t size,
+                              std::uint32_t crc) const;
     std::shared_ptr<const std::string> bytes_;
     zip* za_ = nullptr;
     std::vector<std::string> names_;
