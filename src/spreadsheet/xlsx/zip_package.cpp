@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/zip_package.h"
 
+#include <dlfcn.h>
 #include <libdeflate.h>
 #include <zip.h>
 
@@ -9,10 +10,74 @@ namespace ogl::sheet::xlsx {
 
 namespace {
 
+// libzip, loaded the first time a package is opened or made: with what it
+// brings (libcrypto, libbz2) it costs a program about 4 ms and 4 million
+// instructions to load, and most runs read and write only .xls workbooks.
+#define OGL_LIBZIP_FUNCTIONS(X) \
+    X(zip_close)                \
+    X(zip_discard)              \
+    X(zip_error_code_zip)       \
+    X(zip_error_fini)           \
+    X(zip_error_init)           \
+    X(zip_error_strerror)       \
+    X(zip_fclose)               \
+    X(zip_file_add)             \
+    X(zip_file_get_error)       \
+    X(zip_file_set_dostime)     \
+    X(zip_fopen_index)          \
+    X(zip_fread)                \
+    X(zip_get_error)            \
+    X(zip_get_name)             \
+    X(zip_get_num_entries)      \
+    X(zip_name_locate)          \
+    X(zip_open_from_source)     \
+    X(zip_set_file_compression) \
+    X(zip_source_buffer)        \
+    X(zip_source_buffer_create) \
+    X(zip_source_close)         \
+    X(zip_source_free)          \
+    X(zip_source_keep)          \
+    X(zip_source_open)          \
+    X(zip_source_read)          \
+    X(zip_source_seek)          \
+    X(zip_source_tell)          \
+    X(zip_source_zip)           \
+    X(zip_stat_index)           \
+    X(zip_stat_init)
+
+struct LibZip {
+#define OGL_LIBZIP_FIELD(name) decltype(&::name) name = nullptr;
+    OGL_LIBZIP_FUNCTIONS(OGL_LIBZIP_FIELD)
+#undef OGL_LIBZIP_FIELD
+};
+
+const LibZip& lz() {
+    static const LibZip table = [] {
+        void* handle = ::dlopen(OGL_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            throw SheetError(std::string("не загружается библиотека " OGL_LIBZIP_SONAME) + (why ? ": " : "") +
+                             (why ? why : ""));
+        }
+        LibZip t;
+#define OGL_LIBZIP_LOAD(name)                                            \
+    t.name = reinterpret_cast<decltype(t.name)>(::dlsym(handle, #name)); \
+    if (!t.name) throw SheetError("в библиотеке " OGL_LIBZIP_SONAME " нет функции " #name);
+        OGL_LIBZIP_FUNCTIONS(OGL_LIBZIP_LOAD)
+#undef OGL_LIBZIP_LOAD
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+namespace {
+
 // What went wrong in libzip, in Russian, its own English text after it.
 std::string zip_message(zip_error_t* err) {
     const char* text = nullptr;
-    switch (zip_error_code_zip(err)) {
+    switch (lz().zip_error_code_zip(err)) {
         case ZIP_ER_MULTIDISK: text = "многотомные архивы не поддерживаются"; break;
         case ZIP_ER_SEEK: text = "ошибка позиционирования"; break;
         case ZIP_ER_READ: text = "ошибка чтения"; break;
@@ -35,7 +100,7 @@ std::string zip_message(zip_error_t* err) {
         default: text = "ошибка библиотеки libzip"; break;
     }
     std::string out = text;
-    if (const char* own = zip_error_strerror(err)) {
+    if (const char* own = lz().zip_error_strerror(err)) {
         out += " (libzip: ";
         out += own;
         out += ")";
@@ -47,36 +112,36 @@ std::string zip_message(zip_error_t* err) {
 
 ZipIn::ZipIn(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {
     zip_error_t err;
-    zip_error_init(&err);
-    zip_source_t* src = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &err);
+    lz().zip_error_init(&err);
+    zip_source_t* src = lz().zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &err);
     if (!src) {
         const std::string msg = zip_message(&err);
-        zip_error_fini(&err);
+        lz().zip_error_fini(&err);
         throw SheetError("архив zip не читается: " + msg);
     }
-    za_ = zip_open_from_source(src, ZIP_RDONLY, &err);
+    za_ = lz().zip_open_from_source(src, ZIP_RDONLY, &err);
     if (!za_) {
-        zip_source_free(src);
+        lz().zip_source_free(src);
         const std::string msg = zip_message(&err);
-        zip_error_fini(&err);
+        lz().zip_error_fini(&err);
         throw SheetError("архив zip повреждён: " + msg);
     }
-    zip_error_fini(&err);
-    const zip_int64_t n = zip_get_num_entries(za_, 0);
+    lz().zip_error_fini(&err);
+    const zip_int64_t n = lz().zip_get_num_entries(za_, 0);
     if (n < 0 || n > kMaxEntries) {
-        zip_discard(za_);
+        lz().zip_discard(za_);
         za_ = nullptr;
         throw SheetError("архив zip повреждён: слишком много частей");
     }
     names_.reserve(static_cast<std::size_t>(n));
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* name = zip_get_name(za_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char* name = lz().zip_get_name(za_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         names_.push_back(name ? name : "");
     }
 }
 
 ZipIn::~ZipIn() {
-    if (za_) zip_discard(za_);
+    if (za_) lz().zip_discard(za_);
 }
 
 std::int64_t ZipIn::find(const std::string& name) const {
@@ -84,7 +149,7 @@ std::int64_t ZipIn::find(const std::string& name) const {
     // that keep the last entry of a name).
     for (std::size_t i = names_.size(); i-- > 0;)
         if (names_[i] == name) return static_cast<std::int64_t>(i);
-    const zip_int64_t i = zip_name_locate(za_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    const zip_int64_t i = lz().zip_name_locate(za_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
     return i < 0 ? -1 : i;
 }
 
@@ -97,8 +162,8 @@ std::string ZipIn::read(const std::string& name) const {
 std::string ZipIn::read(std::int64_t index) const {
     const std::string& name = names_.at(static_cast<std::size_t>(index));
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+    lz().zip_stat_init(&st);
+    if (lz().zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
         throw SheetError("часть " + name + " повреждена");
     if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxPartSize) throw SheetError("часть " + name + " слишком велика");
     const bool whole =
@@ -108,26 +173,26 @@ std::string ZipIn::read(std::int64_t index) const {
         st.comp_method == ZIP_CM_DEFLATE && st.encryption_method == ZIP_EM_NONE && st.comp_size <= kMaxPartSize &&
         st.size / 1032 <= st.comp_size;
     if (whole) return inflate_whole(index, st.comp_size, st.size, st.crc);
-    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
-    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
+    zip_file_t* f = lz().zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
+    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(lz().zip_get_error(za_)));
     std::string out;
     if (st.valid & ZIP_STAT_SIZE) out.reserve(static_cast<std::size_t>(st.size));
     char buf[65536];
     while (true) {
-        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        const zip_int64_t n = lz().zip_fread(f, buf, sizeof buf);
         if (n < 0) {
-            const std::string msg = zip_message(zip_file_get_error(f));
-            zip_fclose(f);
+            const std::string msg = zip_message(lz().zip_file_get_error(f));
+            lz().zip_fclose(f);
             throw SheetError("часть " + name + " повреждена: " + msg);
         }
         if (n == 0) break;
         out.append(buf, static_cast<std::size_t>(n));
         if (out.size() > kMaxPartSize) {
-            zip_fclose(f);
+            lz().zip_fclose(f);
             throw SheetError("часть " + name + " слишком велика");
         }
     }
-    zip_fclose(f);
+    lz().zip_fclose(f);
     return out;
 }
 
@@ -141,21 +206,21 @@ std::string ZipIn::read(std::int64_t index) const {
 std::string ZipIn::inflate_whole(std::int64_t index, std::uint64_t packed_size, std::uint64_t size,
                                  std::uint32_t crc) const {
     const std::string& name = names_.at(static_cast<std::size_t>(index));
-    zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
-    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(zip_get_error(za_)));
+    zip_file_t* f = lz().zip_fopen_index(za_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+    if (!f) throw SheetError("часть " + name + " не читается: " + zip_message(lz().zip_get_error(za_)));
     std::string packed(static_cast<std::size_t>(packed_size), '\0');
     std::size_t got = 0;
     while (got < packed.size()) {
-        const zip_int64_t n = zip_fread(f, packed.data() + got, packed.size() - got);
+        const zip_int64_t n = lz().zip_fread(f, packed.data() + got, packed.size() - got);
         if (n < 0) {
-            const std::string msg = zip_message(zip_file_get_error(f));
-            zip_fclose(f);
+            const std::string msg = zip_message(lz().zip_file_get_error(f));
+            lz().zip_fclose(f);
             throw SheetError("часть " + name + " повреждена: " + msg);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    zip_fclose(f);
+    lz().zip_fclose(f);
     if (got != packed.size()) throw SheetError("часть " + name + " повреждена: архив обрывается раньше конца");
 
     struct Decompressor {
@@ -177,79 +242,79 @@ std::string ZipIn::inflate_whole(std::int64_t index, std::uint64_t packed_size, 
 
 ZipOut::ZipOut() {
     zip_error_t err;
-    zip_error_init(&err);
-    buffer_ = zip_source_buffer_create(nullptr, 0, 0, &err);
+    lz().zip_error_init(&err);
+    buffer_ = lz().zip_source_buffer_create(nullptr, 0, 0, &err);
     if (!buffer_) {
-        zip_error_fini(&err);
+        lz().zip_error_fini(&err);
         throw SheetError("не могу создать архив zip");
     }
-    za_ = zip_open_from_source(buffer_, ZIP_TRUNCATE, &err);
+    za_ = lz().zip_open_from_source(buffer_, ZIP_TRUNCATE, &err);
     if (!za_) {
-        zip_source_free(buffer_);
+        lz().zip_source_free(buffer_);
         buffer_ = nullptr;
         const std::string msg = zip_message(&err);
-        zip_error_fini(&err);
+        lz().zip_error_fini(&err);
         throw SheetError("не могу создать архив zip: " + msg);
     }
-    zip_error_fini(&err);
+    lz().zip_error_fini(&err);
     // The archive releases its source on close; keep it to read the bytes.
-    zip_source_keep(buffer_);
+    lz().zip_source_keep(buffer_);
 }
 
 ZipOut::~ZipOut() {
-    if (za_) zip_discard(za_);
-    if (buffer_) zip_source_free(buffer_);
+    if (za_) lz().zip_discard(za_);
+    if (buffer_) lz().zip_source_free(buffer_);
 }
 
 void ZipOut::set_time(std::int64_t index) {
     // A fixed time keeps the package's bytes the same for the same content.
-    zip_file_set_dostime(za_, static_cast<zip_uint64_t>(index), 0, (20 << 9) | (1 << 5) | 1, 0);
+    lz().zip_file_set_dostime(za_, static_cast<zip_uint64_t>(index), 0, (20 << 9) | (1 << 5) | 1, 0);
 }
 
 void ZipOut::add(const std::string& name, std::string bytes) {
     data_.push_back(std::move(bytes));
     const std::string& d = data_.back();
-    zip_source_t* src = zip_source_buffer(za_, d.data(), d.size(), 0);
-    if (!src) throw SheetError("не могу записать часть " + name + ": " + zip_message(zip_get_error(za_)));
-    const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    zip_source_t* src = lz().zip_source_buffer(za_, d.data(), d.size(), 0);
+    if (!src) throw SheetError("не могу записать часть " + name + ": " + zip_message(lz().zip_get_error(za_)));
+    const zip_int64_t i = lz().zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (i < 0) {
-        zip_source_free(src);
-        throw SheetError("не могу записать часть " + name + ": " + zip_message(zip_get_error(za_)));
+        lz().zip_source_free(src);
+        throw SheetError("не могу записать часть " + name + ": " + zip_message(lz().zip_get_error(za_)));
     }
-    zip_set_file_compression(za_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
+    lz().zip_set_file_compression(za_, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
     set_time(i);
 }
 
 void ZipOut::copy(const ZipIn& from, std::int64_t index, const std::string& name) {
-    zip_source_t* src = zip_source_zip(za_, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1);
-    if (!src) throw SheetError("не могу скопировать часть " + name + ": " + zip_message(zip_get_error(za_)));
-    const zip_int64_t i = zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_RAW);
+    zip_source_t* src = lz().zip_source_zip(za_, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1);
+    if (!src) throw SheetError("не могу скопировать часть " + name + ": " + zip_message(lz().zip_get_error(za_)));
+    const zip_int64_t i = lz().zip_file_add(za_, name.c_str(), src, ZIP_FL_ENC_RAW);
     if (i < 0) {
-        zip_source_free(src);
-        throw SheetError("не могу скопировать часть " + name + ": " + zip_message(zip_get_error(za_)));
+        lz().zip_source_free(src);
+        throw SheetError("не могу скопировать часть " + name + ": " + zip_message(lz().zip_get_error(za_)));
     }
 }
 
 std::string ZipOut::finish() {
-    if (zip_close(za_) != 0) {
-        const std::string msg = zip_message(zip_get_error(za_));
+    if (lz().zip_close(za_) != 0) {
+        const std::string msg = zip_message(lz().zip_get_error(za_));
         throw SheetError("не могу записать архив zip: " + msg);
     }
     za_ = nullptr;
     std::string out;
-    if (zip_source_open(buffer_) != 0) throw SheetError("не могу прочитать созданный архив zip");
-    zip_source_seek(buffer_, 0, SEEK_END);
-    const zip_int64_t size = zip_source_tell(buffer_);
-    zip_source_seek(buffer_, 0, SEEK_SET);
+    if (lz().zip_source_open(buffer_) != 0) throw SheetError("не могу прочитать созданный архив zip");
+    lz().zip_source_seek(buffer_, 0, SEEK_END);
+    const zip_int64_t size = lz().zip_source_tell(buffer_);
+    lz().zip_source_seek(buffer_, 0, SEEK_SET);
     if (size > 0) {
         out.resize(static_cast<std::size_t>(size));
-        const zip_int64_t n = zip_source_read(buffer_, out.data(), static_cast<zip_uint64_t>(size));
+        const zip_int64_t n = lz().zip_source_read(buffer_, out.data(), static_cast<zip_uint64_t>(size));
         if (n != size) {
-            zip_source_close(buffer_);
+            lz().zip_source_close(buffer_);
             throw SheetError("не могу прочитать созданный архив zip");
         }
     }
-    zip_source_close(buffer_);
+    lz().zip_source_close(buffer_);
     data_.clear();
     return out;
 }
