@@ -2,6 +2,8 @@
 
 #include "app/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include "common/cp1251.h"
 #include "ogl_version.h"
@@ -38,6 +40,21 @@ void register_all(Cli& cli) {
 }
 
 namespace {
+
+// Whether the program frees its memory before it ends even when it need not:
+// under AddressSanitizer, whose leak check runs at exit and would otherwise
+// never see what the program holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreesAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreesAtExit = true;
+#else
+constexpr bool kFreesAtExit = false;
+#endif
+#else
+constexpr bool kFreesAtExit = false;
+#endif
 
 // The text after the last ": " of a message of CLI11 (the value the user
 // typed), or nothing.
@@ -201,7 +218,8 @@ void report_failure(CliUi& ui, const std::exception& e) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool err_is_terminal) {
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool err_is_terminal,
+        bool exit_when_done) {
     CLI::App app{"Сборка, индексация и навигация оглавления архива журнала (командная строка)", "oglavlenie-cli"};
     // The program's own texts above are Windows-1251; CLI11 prints bytes, so
     // give it UTF-8.
@@ -288,6 +306,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             report_failure(ui, e);
             status = 1;
         }
+    }
+    if (exit_when_done && !kFreesAtExit) {
+        out.flush();
+        err.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     shut_down(session);
     return status;

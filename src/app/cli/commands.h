@@ -87,6 +87,14 @@ void register_all(Cli& cli);
 // The whole program: parses argv, starts up, runs the command, prints the
 // error log to `err`, saves it with --errors. Returns the exit status: 0 when
 // the stage completed, 1 when it failed, 2 for a usage error.
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool err_is_terminal);
+//
+// With `exit_when_done` (the program itself, not a caller in the same
+// process) the process ends as soon as the command's work is done, its files
+// closed, the archive's lock let go and what it said flushed: the memory of
+// the workbooks is not freed piece by piece first (a few million
+// instructions and milliseconds for a full archive), the system takes it back
+// whole. A build that looks for leaks frees everything as usual.
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, bool err_is_terminal,
+        bool exit_when_done = false);
 
 }  // namespace ogl::cli

@@ -5,4 +5,6 @@
 
 #include "app/cli/commands.h"
 
-int main(int argc, char** argv) { return ogl::cli::run(argc, argv, std::cout, std::cerr, ::isatty(2) != 0); }
+int main(int argc, char** argv) {
+    return ogl::cli::run(argc, argv, std::cout, std::cerr, ::isatty(2) != 0, /*exit_when_done=*/true);
+}
