@@ -127,11 +127,11 @@ Outline read_items(std::vector<QPDFOutlineObjectHelper> items, const std::map<QP
     for (QPDFOutlineObjectHelper& item : items) {
         OutlineItem o;
         o.title = item.getTitle();
-        o.url = "#";
+        o.url.assign(1, '#');  // (not `= "#"`: g++ 12 -O3 warns wrongly of an overlap there)
         QPDFObjectHandle page = item.getDestPage();
         if (page.isInitialized() && !page.isNull()) {
             if (auto it = page_numbers.find(page.getObjGen()); it != page_numbers.end())
-                o.url = "#" + std::to_string(it->second);
+                o.url += std::to_string(it->second);
         } else {
             QPDFObjectHandle action = item.getObjectHandle().getKey("/A");
             if (action.isDictionary() && action.getKey("/S").isName() && action.getKey("/S").getName() == "/URI")
