@@ -120,6 +120,15 @@ void append_js_string(std::string& out, std::string_view cp1251_text) {
     out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
+// A workbook text as plain text in a JavaScript string literal; a text that
+// is plain already goes in as it stands, with no copy of it.
+void append_js_plain(std::string& out, const std::string& html) {
+    if (is_plain(html))
+        append_js_string(out, html);
+    else
+        append_js_string(out, plain_text(html));
+}
+
 int number_of(const std::string& text) {
     int n = 0;
     for (const char c : text) {
@@ -187,11 +196,11 @@ std::string search_data_script(const std::vector<TMyContent>& rows, layout::Issu
         out += ',';
         append_js_string(out, row.page);
         out += ',';
-        append_js_string(out, plain_text(row.rubric));
+        append_js_plain(out, row.rubric);
         out += ',';
-        append_js_string(out, plain_text(row.author));
+        append_js_plain(out, row.author);
         out += ',';
-        append_js_string(out, plain_text(row.title));
+        append_js_plain(out, row.title);
         out += ',';
         append_js_string(out, href);
         out += "],\r\n";

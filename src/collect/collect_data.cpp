@@ -53,7 +53,12 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
         throw wb::SheetError(display_name(path) + ": на листе \"" + std::string(layout::kContents) +
                              "\" нет ни одной статьи, а интерполяция требует первую статью");
 
-    auto cell = [&](int r, int c) { return Clean_Text(block.text(r, c)); };
+    // A text cell is cleaned where it stands, with no copy of it first.
+    auto cell = [&](int r, int c) {
+        if (r > block.rows() || c > block.cols()) return std::string();
+        const wb::Value& value = block.at(r, c);
+        return value.is_text() ? Clean_Text(value.text_value()) : Clean_Text(value.as_text());
+    };
     std::string first_number, first_year, first_responsible;
     if (interpolation) {
         first_number = Pad_Number(cell(2, layout::kColNumber));
@@ -101,8 +106,9 @@ void read_issue_book(Session& session, const std::filesystem::path& path, bool i
     }
 }
 
-// Replaces everything below the header row of "Содержание" with the rows.
-void write_contents(Session& session, const std::vector<temp_content_element>& rows) {
+// Replaces everything below the header row of "Содержание" with the rows,
+// whose texts move into the sheet.
+void write_contents(Session& session, std::vector<temp_content_element>& rows) {
     wb::Worksheet& sheet = session.content_book->worksheet(layout::kContents);
     const wb::Range used = sheet.used_range();
     const wb::Block header = sheet.read(sheet.range("A1", wb::cell_address(1, used.last_col)));
@@ -118,11 +124,11 @@ void write_contents(Session& session, const std::vector<temp_content_element>& r
     wb::Block block(n, kFields);
     for (int k = 0; k < n; ++k) {
         session.ui->progress_step(Ui::Bar::Local);
-        const temp_content_element& e = rows[static_cast<std::size_t>(k)];
+        temp_content_element& e = rows[static_cast<std::size_t>(k)];
         if (e.page.empty()) continue;
-        const std::string* fields[kFields] = {&e.rubric, &e.author, &e.title, &e.page,
-                                              &e.link,   &e.number, &e.year,  &e.responsible};
-        for (int c = 0; c < kFields; ++c) block.set_text(k + 1, c + 1, *fields[c]);
+        std::string* fields[kFields] = {&e.rubric, &e.author, &e.title, &e.page,
+                                        &e.link,   &e.number, &e.year,  &e.responsible};
+        for (int c = 0; c < kFields; ++c) block.set_text(k + 1, c + 1, std::move(*fields[c]));
     }
     sheet.write(2, 1, block);
 }

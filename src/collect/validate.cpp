@@ -36,16 +36,15 @@ constexpr RubricCorrection kRubricCorrections[] = {
 void Check_Row(ErrorLog& log, bool interpolation, const std::string& file_name, int row, temp_content_element& e) {
     auto report = [&](const std::string& message) { log.Add_Error(e.year, e.number, e.page, message); };
 
-    const std::string identity = e.rubric + e.author + e.title;
-    if (interpolation) {
-        if (is_blank(identity + e.page + e.link)) return;
-    } else if (is_blank(identity + e.page + e.link + e.number + e.year + e.responsible)) {
+    // A text of several fields is blank when each of them is.
+    const bool no_identity = is_blank(e.rubric) && is_blank(e.author) && is_blank(e.title);
+    if (no_identity && is_blank(e.page) && is_blank(e.link) &&
+        (interpolation || (is_blank(e.number) && is_blank(e.year) && is_blank(e.responsible))))
         return;
-    }
 
     if (is_blank(e.page) || is_blank(e.number) || is_blank(e.year) || is_blank(e.responsible))
         report(Format(kMsgRequired, {file_name, row}));
-    if (is_blank(identity)) report(Format(kMsgNoIdentity, {file_name, row}));
+    if (no_identity) report(Format(kMsgNoIdentity, {file_name, row}));
 
     // An unparsable value is reported once and replaced by a value inside the
     // range, so that no range message follows it.

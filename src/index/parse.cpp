@@ -32,11 +32,18 @@ std::vector<std::string> cut_at_markers(std::string_view text) {
 std::string mark(std::string_view text, std::string_view sep, bool ignore_case) {
     std::string out;
     out.reserve(text.size());
+    if (sep.empty()) return out.append(text);
+    // Most places fail on the first letter: it is compared in both cases
+    // before the rest of the separator is.
+    const auto first = static_cast<unsigned char>(sep[0]);
+    const unsigned char first_upper = ignore_case ? cp1251::upper(first) : first;
+    const unsigned char first_lower = ignore_case ? cp1251::lower(first) : first;
     std::size_t i = 0;
     std::size_t run = 0;  // the text since the last separator, copied in one piece
     while (i < text.size()) {
-        bool hit = i + sep.size() <= text.size();
-        for (std::size_t k = 0; hit && k < sep.size(); ++k) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        bool hit = (c == first || c == first_upper || c == first_lower) && i + sep.size() <= text.size();
+        for (std::size_t k = 1; hit && k < sep.size(); ++k) {
             const unsigned char a = static_cast<unsigned char>(text[i + k]);
             const unsigned char b = static_cast<unsigned char>(sep[k]);
             hit = ignore_case ? cp1251::upper(a) == cp1251::upper(b) : a == b;

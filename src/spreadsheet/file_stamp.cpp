@@ -18,20 +18,33 @@
 namespace ogl::sheet {
 
 std::uint64_t hash_bytes(std::string_view bytes) {
-    // FNV-1a over eight bytes at a time (then the last few one by one): a
-    // workbook of megabytes is hashed at every open and save.
-    std::uint64_t h = 1469598103934665603ull;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
+    // FNV-1a over eight bytes at a time, the last few as one more word (the
+    // last eight bytes of the text, or the bytes of a shorter one): a
+    // workbook of megabytes is hashed at every open and save, and every text
+    // of a sheet when it is saved. The length goes in first, so that texts
+    // that differ only by trailing zero bytes differ.
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::uint64_t h = 1469598103934665603ull ^ n;
+    auto mix = [&](std::uint64_t word) {
         h ^= word;
-        h *= 1099511628211ull;
+        h *= kPrime;
         h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        mix(word);
     }
-    for (; i < bytes.size(); ++i) {
-        h ^= static_cast<unsigned char>(bytes[i]);
-        h *= 1099511628211ull;
+    if (i < n) {
+        std::uint64_t word = 0;
+        if (n >= 8)
+            std::memcpy(&word, p + n - 8, 8);
+        else
+            for (std::size_t k = 0; k < n; ++k) word |= std::uint64_t{static_cast<unsigned char>(p[k])} << (8 * k);
+        mix(word);
     }
     return h;
 }

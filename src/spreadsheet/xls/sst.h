@@ -39,7 +39,11 @@ public:
     void write(std::string& out);
 
 private:
+    bool cp1251_units(const std::string& text);
+    bool utf8_units(const std::string& text);
+
     std::uint32_t total_ = 0;
+    std::u16string units_;  // the string being written, as UTF-16
     struct Entry {
         const std::string* text;
         bool utf8;  // else Windows-1251
