@@ -70,10 +70,6 @@ const LibZip& lz() {
     return table;
 }
 
-}  // namespace
-
-namespace {
-
 // What went wrong in libzip, in Russian, its own English text after it.
 std::string zip_message(zip_error_t* err) {
     const char* text = nullptr;
