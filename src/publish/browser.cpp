@@ -118,6 +118,11 @@ std::string Browser::log_tail() const {
     return browser_text(last_line(text).substr(0, 400));
 }
 
+std::string Browser::ended() const {
+    const std::string tail = log_tail();
+    return "браузер завершился" + (tail.empty() ? std::string() : ": " + tail);
+}
+
 bool Browser::next_message(std::string& message, std::string& why) {
     char buffer[1 << 16];
     while (true) {
@@ -147,8 +152,7 @@ bool Browser::next_message(std::string& message, std::string& why) {
         const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) {
-            const std::string tail = log_tail();
-            why = "браузер завершился" + (tail.empty() ? std::string() : ": " + tail);
+            why = ended();
             return false;
         }
         inbox_.append(buffer, static_cast<std::size_t>(got));
@@ -166,7 +170,11 @@ bool Browser::call(const std::string& method, const std::string& params, const s
         const ssize_t n = ::send(socket_, command.data() + sent, command.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            why = "связь с браузером прервана: " + os_error_text(errno);
+            // A browser that has ended closes its end first: that is its
+            // end, with what it said last, not a fault of the connection.
+            why = n < 0 && (errno == EPIPE || errno == ECONNRESET)
+                      ? ended()
+                      : "связь с браузером прервана: " + os_error_text(errno);
             return false;
         }
         sent += static_cast<std::size_t>(n);

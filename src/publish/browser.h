@@ -52,6 +52,8 @@ private:
     bool wait_for(const std::string& method, const std::string& session, std::string& why);
     bool next_message(std::string& message, std::string& why);
     std::string log_tail() const;
+    // "браузер завершился", with the last line it said.
+    std::string ended() const;
     void kill_now();
 
     std::vector<std::string> argv_;
