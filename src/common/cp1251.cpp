@@ -237,12 +237,29 @@ std::string from_utf16(std::u16string_view s, bool* exact) {
     return out;
 }
 
-std::u16string to_utf16(std::string_view text) {
-    std::u16string out(text.size(), u'\0');
+bool to_utf16(std::string_view text, std::u16string& out) {
+    // Each byte's unit, the one byte the code page leaves undefined as '?'.
+    static const auto kUnits = [] {
+        std::array<char16_t, 256> units{};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t cp = to_unicode(static_cast<unsigned char>(b));
+            units[static_cast<std::size_t>(b)] = cp == 0xFFFD ? u'?' : static_cast<char16_t>(cp);
+        }
+        return units;
+    }();
+    out.resize(text.size());
+    char16_t widest = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t cp = to_unicode(static_cast<unsigned char>(text[i]));
-        out[i] = cp == 0xFFFD ? u'?' : static_cast<char16_t>(cp);
+        const char16_t unit = kUnits[static_cast<unsigned char>(text[i])];
+        out[i] = unit;
+        widest |= unit;
     }
+    return widest > 0xFF;
+}
+
+std::u16string to_utf16(std::string_view text) {
+    std::u16string out;
+    to_utf16(text, out);
     return out;
 }
 

@@ -16,6 +16,9 @@ std::string from_utf8(std::string_view utf8, bool* exact = nullptr);
 std::string to_utf8(std::string_view text);
 std::string from_utf16(std::u16string_view utf16, bool* exact = nullptr);
 std::u16string to_utf16(std::string_view text);
+// The same into `out`, whose room is kept for the next text; returns whether
+// any unit is above 0xFF (a .xls text then takes two bytes a character).
+bool to_utf16(std::string_view text, std::u16string& out);
 // A path as a Windows-1251 text for a message: the file system's UTF-8 name
 // converted once, where the message is made.
 std::string path_text(const std::filesystem::path& path);

@@ -1,7 +1,6 @@
 #include "spreadsheet/xls/sst.h"
 
 #include <algorithm>
-#include <array>
 
 #include "common/cp1251.h"
 
@@ -29,28 +28,6 @@ std::vector<Cell> read_sst(const Record& r, const RecordStream& stream) {
     return out;
 }
 
-// The UTF-16 code units of a Windows-1251 text, by a table of the 256 bytes,
-// into the buffer kept for every string of the table; whether any unit takes
-// two bytes.
-bool SstWriter::cp1251_units(const std::string& text) {
-    static const auto kUnits = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char32_t cp = cp1251::to_unicode(static_cast<unsigned char>(b));
-            t[static_cast<std::size_t>(b)] = cp == 0xFFFD ? u'?' : static_cast<char16_t>(cp);
-        }
-        return t;
-    }();
-    units_.resize(text.size());
-    char16_t widest = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = kUnits[static_cast<unsigned char>(text[i])];
-        units_[i] = u;
-        widest |= u;
-    }
-    return widest > 0xFF;
-}
-
 bool SstWriter::utf8_units(const std::string& text) {
     units_ = to_utf16(text);
     return is_wide(units_);
@@ -70,7 +47,8 @@ void SstWriter::write(std::string& out) {
     std::string ext;
     put16(ext, static_cast<std::uint16_t>(dsst));
     for (std::size_t i = 0; i < strings_.size(); ++i) {
-        const bool wide = strings_[i].utf8 ? utf8_units(*strings_[i].text) : cp1251_units(*strings_[i].text);
+        const bool wide =
+            strings_[i].utf8 ? utf8_units(*strings_[i].text) : cp1251::to_utf16(*strings_[i].text, units_);
         const std::u16string& s = units_;
         // The count is 16 bits and a cell holds at most kMaxTextLength
         // characters: a longer text would make a file no reader can open.

@@ -39,7 +39,6 @@ public:
     void write(std::string& out);
 
 private:
-    bool cp1251_units(const std::string& text);
     bool utf8_units(const std::string& text);
 
     std::uint32_t total_ = 0;
