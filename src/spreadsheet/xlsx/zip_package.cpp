@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "common/cp1251.h"
+
 namespace ogl::sheet::xlsx {
 
 namespace {
@@ -56,8 +58,8 @@ const LibZip& lz() {
         void* handle = ::dlopen(OGL_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = ::dlerror();
-            throw SheetError(std::string("не загружается библиотека " OGL_LIBZIP_SONAME) + (why ? ": " : "") +
-                             (why ? why : ""));
+            throw SheetError(std::string("не загружается библиотека " OGL_LIBZIP_SONAME) +
+                             (why ? ": " + cp1251::from_utf8(why) : std::string()));
         }
         LibZip t;
 #define OGL_LIBZIP_LOAD(name)                                            \
