@@ -41,6 +41,13 @@ constexpr const char* kPrintPolicy =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src file: data:; "
     "style-src file: 'unsafe-inline'; font-src file: data:\">";
 
+// The second line: the copy shows nothing on a screen, so the browser lays
+// the page out once, for print, and not first for its window as well. The
+// window's layout of the largest page is a sixth of the printing's peak
+// memory and nothing of it is used in print, where the rule does not apply:
+// the printed pages, their pictures, fonts and links are the same.
+constexpr const char* kPrintOnlyLayout = "<style>@media screen { html { display: none } }</style>";
+
 struct Tool {
     const char* name;
     const char* package;
@@ -234,7 +241,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
         }
     } remove_copy{copy};
     try {
-        write_file_atomic(copy, std::string(kPrintPolicy) + "\r\n" + read_file(htm));
+        write_file_atomic(copy, std::string(kPrintPolicy) + "\r\n" + kPrintOnlyLayout + "\r\n" + read_file(htm));
     } catch (const std::exception& e) {
         page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, std::string(e.what())}));
         return false;
