@@ -192,6 +192,54 @@ TEST(PdfEdition, PrintingRunsNoScriptOfATitle) {
     EXPECT_EQ(text.out.find("SCRIPTRAN"), std::string::npos);
 }
 
+// The browser lays the printed copy of a page out for print only: what the
+// page's style sheet draws is printed all the same, a picture it fetches and
+// the rules it keeps for print.
+TEST(PdfEdition, PrintedPagesShowWhatTheirStyleSheetDraws) {
+    if (publish::find_tool("chromium").empty()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium";
+    const fs::path pdftoppm = publish::find_tool("pdftoppm");
+    if (pdftoppm.empty()) GTEST_SKIP() << "pdftoppm is not installed: apt-get install poppler-utils";
+    Archive a;
+    a.session.content_book = test::small_archive();
+    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
+    Global_Content_Create(a.session);
+    a.session.errors.clear();
+    test::write_file(a.file("mark.svg"),
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
+                     "<rect width=\"40\" height=\"40\" fill=\"#ff0000\"/></svg>");
+    test::write_file(a.file("all_content.css"),
+                     "h1 { background: url(mark.svg); height: 150px; }\r\n"
+                     "@media print { h2 { background: #00ff00; } }\r\n");
+    PublishOptions pages_only;
+    pages_only.issues = false;
+    pages_only.pdf = true;
+    Publish_DjVu(a.session, pages_only);
+    EXPECT_TRUE(a.session.errors.lines().empty()) << cp1251::to_utf8(a.session.errors.lines().front());
+
+    test::TempFolder out;
+    const fs::path root = out.path() / "page";
+    ASSERT_TRUE(publish::run_tool({pdftoppm.string(), "-r", "20", "-f", "1", "-l", "1", "-singlefile",
+                                   a.file("all_authors.pdf").string(), root.string()})
+                    .ok());
+    // A binary PPM: "P6", width, height, 255, then the pixels.
+    const std::string ppm = test::read_all(root.string() + ".ppm");
+    std::size_t at = 0;
+    for (int fields = 0; fields < 4; ++fields) {
+        at = ppm.find_first_of(" \n", at);
+        ASSERT_NE(at, std::string::npos);
+        ++at;
+    }
+    int red = 0, green = 0;
+    for (std::size_t i = at; i + 2 < ppm.size(); i += 3) {
+        const auto r = static_cast<unsigned char>(ppm[i]), g = static_cast<unsigned char>(ppm[i + 1]),
+                   b = static_cast<unsigned char>(ppm[i + 2]);
+        red += r > 200 && g < 60 && b < 60;
+        green += g > 200 && r < 60 && b < 60;
+    }
+    EXPECT_GT(red, 100) << "the picture of the style sheet is missing";
+    EXPECT_GT(green, 10) << "the print rules of the style sheet are missing";
+}
+
 // The search data: newest first, markup dropped, links in the build's edition.
 TEST(SearchPage, DataHoldsEveryArticleNewestFirstWithoutMarkup) {
     std::vector<TMyContent> rows(1);
