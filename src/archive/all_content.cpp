@@ -152,8 +152,6 @@ void All_Content_Create(Session& session) {
 void create_all_content(Session& session, IssueVolumes& volumes) {
     Ui& ui = *session.ui;
     const auto path = session.file("all_content.htm");
-    // The page is created anew before the work; a failure leaves it empty.
-    write_file_atomic(path, {});
     struct ShowAtEnd {
         Ui& ui;
         std::filesystem::path path;
@@ -165,6 +163,8 @@ void create_all_content(Session& session, IssueVolumes& volumes) {
             }
         }
     } show{ui, path};
+    // A failure leaves the page empty (before it is shown).
+    archive::EmptyUnlessDone empty_unless_done(path);
 
     const auto& items = session.issue_list.items();
     LineList sections;
@@ -184,6 +184,7 @@ void create_all_content(Session& session, IssueVolumes& volumes) {
     lines.reserve(lines.size() + sections.size());
     for (auto& l : sections.lines()) lines.push_back(std::move(l));
     page.save(path);
+    empty_unless_done.done();
 }
 
 }  // namespace ogl

@@ -6,6 +6,15 @@
 
 namespace ogl::archive {
 
+EmptyUnlessDone::~EmptyUnlessDone() {
+    if (done_) return;
+    try {
+        write_file_atomic(page_, {});
+    } catch (const FileWriteError&) {
+        // the step's own failure is the one reported
+    }
+}
+
 void write_sheet_page(Session& session, const char* file, std::initializer_list<const char*> sheet_names,
                       const std::function<LineList(const std::vector<wb::Worksheet*>&)>& build) {
     if (!session.content_book) return;
@@ -17,7 +26,7 @@ void write_sheet_page(Session& session, const char* file, std::initializer_list<
     } catch (const std::exception& e) {
         throw StageError(kReadFailure, e.what());
     }
-    write_file_atomic(path, {});
+    EmptyUnlessDone empty_unless_done(path);
     LineList page;
     try {
         page = build(sheets);
@@ -25,6 +34,7 @@ void write_sheet_page(Session& session, const char* file, std::initializer_list<
         throw StageError(kReadFailure, e.what());
     }
     page.save(path);
+    empty_unless_done.done();
 }
 
 LineList join_parts(std::initializer_list<LineList*> parts) {

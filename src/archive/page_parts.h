@@ -18,12 +18,28 @@
 
 namespace ogl::archive {
 
+// A page that its step empties unless the step gets to its end, so that a
+// run that fails leaves it empty rather than showing an earlier run. The page
+// itself is written once, at the end, where a page made again with the same
+// bytes is left as it is.
+class EmptyUnlessDone {
+public:
+    explicit EmptyUnlessDone(std::filesystem::path page) : page_(std::move(page)) {}
+    ~EmptyUnlessDone();
+    EmptyUnlessDone(const EmptyUnlessDone&) = delete;
+    EmptyUnlessDone& operator=(const EmptyUnlessDone&) = delete;
+    void done() { done_ = true; }
+
+private:
+    std::filesystem::path page_;
+    bool done_ = false;
+};
+
 // Writes the page `file` of the application folder built from the named
-// sheets of the contents workbook, in the order given. The page is created
-// empty before the work, so that a run that fails leaves it empty rather than
-// showing an earlier run; a missing sheet or a failure of `build` ends the
-// step with "Не могу прочитать данные в массив!" and the reason. Nothing
-// without a contents workbook.
+// sheets of the contents workbook, in the order given. A run that fails
+// leaves the page empty (EmptyUnlessDone); a missing sheet or a failure of
+// `build` ends the step with "Не могу прочитать данные в массив!" and the
+// reason. Nothing without a contents workbook.
 void write_sheet_page(Session& session, const char* file, std::initializer_list<const char*> sheet_names,
                       const std::function<LineList(const std::vector<wb::Worksheet*>&)>& build);
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -138,6 +139,28 @@ private:
     int fd_ = -1;
 };
 
+// Whether the file holds exactly `bytes`, read through a small buffer.
+bool holds(const std::filesystem::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[1 << 16];
+    std::size_t at = 0;
+    bool same = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (got > bytes.size() - at || std::memcmp(buffer, bytes.data() + at, got) != 0) break;
+        at += got;
+    }
+    ::close(fd);
+    return same;
+}
+
 void sync_folder(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -156,6 +179,13 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
                        const KeepPrevious& keep) {
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file that holds these bytes already is left as it is: a build after a
+    // few changed rows rewrites only the files those rows change, and the
+    // others keep their times. A save that must reach the disk or keep its
+    // previous version always writes.
+    if (exists && sync == Sync::No && keep.previous.empty() && !keep.before_replace &&
+        static_cast<std::uintmax_t>(old.st_size) == bytes.size() && holds(path, bytes))
+        return;
     TempFile file(path, exists ? &old : nullptr);
     file.write(bytes, sync);
 

@@ -58,7 +58,8 @@ enum class Sync { No, Yes };
 // it, renamed over it; throws FileWriteError with the system's reason. A file
 // that replaces another keeps the other's mode bits, group and (where the
 // program may set it) owner; a new file takes the process's umask. Two
-// programs writing the same file never share a temporary file.
+// programs writing the same file never share a temporary file. Without a sync,
+// a file that holds the bytes already is left untouched.
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync = Sync::No);
 
 // The same, for a file whose previous version is kept: the previous file's

@@ -265,6 +265,7 @@ TEST(AllAuthors, BrokenSheetsEndTheStepWithAClearMessage) {
     for (const auto& c : cases) {
         Fixture f;
         c.spoil(f);
+        write_file_atomic(f.dir.path() / "all_authors.htm", "<p>an earlier run</p>\r\n");
         try {
             f.run();
             ADD_FAILURE() << c.what << ": no error";
@@ -272,7 +273,7 @@ TEST(AllAuthors, BrokenSheetsEndTheStepWithAClearMessage) {
             EXPECT_STREQ(e.what(), "Не могу прочитать данные в массив!") << c.what;
             EXPECT_FALSE(e.detail().empty()) << c.what;
         }
-        // The page was created before the work and is left empty.
+        // The page of an earlier run is left empty.
         EXPECT_EQ(read_file(f.dir.path() / "all_authors.htm"), "") << c.what;
     }
 }

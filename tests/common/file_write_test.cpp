@@ -74,6 +74,40 @@ TEST(FileWrite, ANewFileTakesTheUmask) {
     EXPECT_EQ(stat_of(folder.path() / "page.htm").st_mode & 07777, 0640u);
 }
 
+// A page or bookmarks file that a build makes again with the same bytes stays
+// the file it was; any other bytes, of any length, replace it; a synced save
+// always writes.
+TEST(FileWrite, AFileHoldingTheBytesAlreadyIsLeftAsItIs) {
+    test::TempFolder folder;
+    const fs::path file = folder.path() / "1995_06.htm";
+    const std::string page(200000, 'p');
+    std::string other = page;
+    other[150000] = 'q';
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Sync sync;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the same bytes", page, Sync::No, false},
+        {"one byte other, far in", other, Sync::No, true},
+        {"one byte shorter", page.substr(1), Sync::No, true},
+        {"one byte longer", page + "p", Sync::No, true},
+        {"nothing, for a file of bytes", std::string(), Sync::No, true},
+        {"the same bytes, synced", page, Sync::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file_atomic(file, page);
+        const ino_t before = stat_of(file).st_ino;
+        write_file_atomic(file, c.bytes, c.sync);
+        EXPECT_EQ(read_file(file), c.bytes);
+        EXPECT_EQ(stat_of(file).st_ino != before, c.replaced);
+        EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"1995_06.htm"});
+    }
+}
+
 TEST(FileWrite, TwoWritersOfOneFileNeverShareATemporaryFile) {
     test::TempFolder folder;
     const fs::path file = folder.path() / "content.xls";
