@@ -28,7 +28,7 @@ using namespace ogl;
 // A contents workbook that is never written to disk.
 class MemoryBook : public sheet::Book {
 public:
-    void save() override {}
+    void save_with(const std::function<void()>&) override {}
 };
 
 // Opens the fuzzer's bytes as whatever file the stage asks for.

@@ -139,10 +139,24 @@ private:
     int fd_ = -1;
 };
 
-// Whether the file holds exactly `bytes`, read through a small buffer.
-bool holds(const std::filesystem::path& path, const std::string& bytes) {
+void sync_folder(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool file_holds(const std::filesystem::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uintmax_t>(st.st_size) != bytes.size()) {
+        ::close(fd);
+        return false;
+    }
     char buffer[1 << 16];
     std::size_t at = 0;
     bool same = false;
@@ -161,16 +175,6 @@ bool holds(const std::filesystem::path& path, const std::string& bytes) {
     return same;
 }
 
-void sync_folder(const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-}  // namespace
-
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync) {
     write_file_atomic(path, bytes, sync, KeepPrevious{});
 }
@@ -183,9 +187,7 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& byt
     // few changed rows rewrites only the files those rows change, and the
     // others keep their times. A save that must reach the disk or keep its
     // previous version always writes.
-    if (exists && sync == Sync::No && keep.previous.empty() && !keep.before_replace &&
-        static_cast<std::uintmax_t>(old.st_size) == bytes.size() && holds(path, bytes))
-        return;
+    if (exists && sync == Sync::No && keep.previous.empty() && !keep.before_replace && file_holds(path, bytes)) return;
     TempFile file(path, exists ? &old : nullptr);
     file.write(bytes, sync);
 

@@ -75,6 +75,9 @@ struct KeepPrevious {
 void write_file_atomic(const std::filesystem::path& path, const std::string& bytes, Sync sync,
                        const KeepPrevious& keep);
 
+// Whether the file holds exactly `bytes` (false when it cannot be read).
+bool file_holds(const std::filesystem::path& path, const std::string& bytes);
+
 // Copies `source` to `target` the same way (a file of its own beside the
 // target, renamed over it); throws FileWriteError.
 void copy_file_atomic(const std::filesystem::path& source, const std::filesystem::path& target, Sync sync = Sync::No);

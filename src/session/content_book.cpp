@@ -36,10 +36,13 @@ void refuse_if_open_elsewhere(Session& session, const std::filesystem::path& wor
 void Save_Content_Book(Session& session, wb::Workbook& book) {
     const std::filesystem::path file = book.path();
     refuse_if_open_elsewhere(session, file);
+    // The version the save replaces is kept once the new one is written
+    // beside it; a save that changes nothing keeps nothing.
     std::optional<std::filesystem::path> kept;
-    if (!session.simple_mode) kept = keep_version(session.app_folder, file, session.stage);
     try {
-        book.save();
+        book.save_with([&] {
+            if (!session.simple_mode) kept = keep_version(session.app_folder, file, session.stage);
+        });
     } catch (...) {
         // Nothing was replaced: the copy would only repeat the file.
         std::error_code ec;

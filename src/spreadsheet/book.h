@@ -203,7 +203,8 @@ public:
     void add_name(std::string_view name, std::string_view r1c1_reference) override;
     wb::Range name_range(std::string_view name) const override;
     std::size_t max_text_length() const override;
-    void save() override;
+    void save() final { save_with({}); }
+    void save_with(const std::function<void()>& before_replace) override;
     bool refresh() override;
     bool modified() const override { return modified_; }
 

@@ -92,7 +92,7 @@ void Book::save_as(const std::filesystem::path& path, FileFormat format) {
     modified_ = false;
 }
 
-void Book::save() {
+void Book::save_with(const std::function<void()>& before_replace) {
     if (path_.empty()) throw SheetError("У книги нет имени файла: сохранить её некуда");
     std::error_code exists_ec;
     // A file another program deleted holds no changes to protect: write it anew.
@@ -109,11 +109,21 @@ void Book::save() {
                          "); книга не сохранена");
     }
     const std::string bytes = to_bytes();
+    // A stage run again on unchanged data, or a save with nothing changed,
+    // finds the file holding these bytes: it stays as it is, and so does its
+    // previous version in .bak.
+    if (exists && file_holds(path_, bytes)) {
+        modified_ = false;
+        return;
+    }
     try {
         // The new file and the copy of the old one are both written aside
         // before either replaces anything; the check against another
         // program's save is made again at the last moment.
-        write_file_atomic(path_, bytes, Sync::Yes, KeepPrevious{path_.string() + ".bak", refuse_if_changed});
+        write_file_atomic(path_, bytes, Sync::Yes, KeepPrevious{path_.string() + ".bak", [&] {
+                                                                    refuse_if_changed();
+                                                                    if (before_replace) before_replace();
+                                                                }});
     } catch (const FileWriteError& e) {
         throw SheetError(e.what());
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -257,6 +258,14 @@ public:
 
     // Saves in place, in the file's own format.
     virtual void save() = 0;
+    // Saves as save() does; `before_replace` runs once the new version is
+    // written beside the file, before it replaces the file (it may throw to
+    // stop the save). A save that finds the file holding what it would write
+    // leaves it as it is, and does not run `before_replace`.
+    virtual void save_with(const std::function<void()>& before_replace) {
+        if (before_replace) before_replace();
+        save();
+    }
     // Re-reads the file when it changed on disk and the copy in memory has no
     // unsaved changes; returns true when it re-read.
     virtual bool refresh() = 0;

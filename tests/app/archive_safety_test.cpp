@@ -87,6 +87,14 @@ public:
         fs::remove_all(folder / ".oglavlenie");
     }
 
+    // Empties the author index of content.xls, so that an index has
+    // something to save.
+    void empty_author_index() const {
+        const auto book = sheet::open_book(folder / "content.xls");
+        book->worksheet(layout::kAuthors).clear();
+        book->save();
+    }
+
     std::vector<std::string> args(std::vector<std::string> command) const {
         std::vector<std::string> a = {"--folder", folder.string(), "--quiet"};
         a.insert(a.end(), command.begin(), command.end());
@@ -202,6 +210,7 @@ TEST_F(ArchiveSafety, SavingKeepsModeAndGroupOfTheWorkbookAndItsCopy) {
         }
     ASSERT_EQ(::chmod(book.c_str(), 0640), 0);
     for (int run = 0; run < 2; ++run) {  // the second time, the copy exists already
+        if (run > 0) empty_author_index();
         const test::CliResult r = run_cli(args({"index"}));
         ASSERT_EQ(r.status, 0) << r.err;
         for (const fs::path& p : {book, fs::path(book.string() + ".bak")}) {
@@ -215,6 +224,7 @@ TEST_F(ArchiveSafety, SavingKeepsModeAndGroupOfTheWorkbookAndItsCopy) {
 
 TEST_F(ArchiveSafety, AFullDiskLeavesTheWorkbookAndItsCopyAsTheyWere) {
     ASSERT_EQ(run_cli(args({"index"})).status, 0);  // a .bak to keep
+    empty_author_index();
     const std::string book = read_file(folder / "content.xls");
     const std::string bak = read_file(folder / "content.xls.bak");
     const pid_t child = ::fork();
@@ -228,10 +238,54 @@ TEST_F(ArchiveSafety, AFullDiskLeavesTheWorkbookAndItsCopyAsTheyWere) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(read_file(folder / "content.xls"), book);
     EXPECT_EQ(read_file(folder / "content.xls.bak"), bak);
     EXPECT_FALSE(fs::exists(ArchiveLock::file(folder)));
+}
+
+// A stage run again on unchanged data has nothing to save: the workbook, its
+// .bak and the kept versions stay as they were, and no version is pushed out
+// of the kept ones by a copy of the same file. A change is saved as ever.
+TEST_F(ArchiveSafety, ARunThatChangesNothingWritesNothing) {
+    const fs::path book = folder / "content.xls", bak = folder / "content.xls.bak";
+    ASSERT_EQ(run_cli(args({"index"})).status, 0);
+    ASSERT_EQ(run_cli(args({"build"})).status, 0);
+    empty_author_index();
+    ASSERT_EQ(run_cli(args({"index"})).status, 0);
+    const auto backups = list_backups(folder).size();
+    const std::string saved = read_file(book), previous = read_file(bak);
+    struct stat before {
+    }, bak_before{};
+    ASSERT_EQ(::stat(book.c_str(), &before), 0);
+    ASSERT_EQ(::stat(bak.c_str(), &bak_before), 0);
+    const std::string page = read_file(folder / "all_authors.htm");
+    struct stat page_before {};
+    ASSERT_EQ(::stat((folder / "all_authors.htm").c_str(), &page_before), 0);
+
+    ASSERT_EQ(run_cli(args({"index"})).status, 0);
+    ASSERT_EQ(run_cli(args({"build"})).status, 0);
+    struct stat after {
+    }, bak_after{}, page_after{};
+    ASSERT_EQ(::stat(book.c_str(), &after), 0);
+    ASSERT_EQ(::stat(bak.c_str(), &bak_after), 0);
+    ASSERT_EQ(::stat((folder / "all_authors.htm").c_str(), &page_after), 0);
+    EXPECT_EQ(read_file(book), saved);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_file(bak), previous);
+    EXPECT_EQ(bak_after.st_ino, bak_before.st_ino);
+    EXPECT_EQ(list_backups(folder).size(), backups);
+    EXPECT_EQ(read_file(folder / "all_authors.htm"), page);
+    EXPECT_EQ(page_after.st_ino, page_before.st_ino);
+
+    // A change: saved, the version before it kept twice over.
+    empty_author_index();
+    const std::string spoiled = read_file(book);
+    ASSERT_EQ(run_cli(args({"index"})).status, 0);
+    EXPECT_EQ(read_file(book), saved);
+    EXPECT_EQ(read_file(bak), spoiled);
+    ASSERT_EQ(list_backups(folder).size(), backups + 1);
+    EXPECT_EQ(read_file(list_backups(folder)[0].file), spoiled);
 }
 
 // Every save keeps the version it replaced; restore puts one back and is

@@ -19,7 +19,10 @@ using test::Row;
 // A workbook kept in memory: saving counts instead of writing a file.
 class MemoryBook : public sheet::Book {
 public:
-    void save() override { ++saves; }
+    void save_with(const std::function<void()>& before_replace) override {
+        if (before_replace) before_replace();
+        ++saves;
+    }
     int saves = 0;
 };
 

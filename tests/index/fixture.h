@@ -17,8 +17,9 @@ using Rows = std::vector<std::vector<std::string>>;
 // writing a file.
 class CountingBook : public sheet::Book {
 public:
-    void save() override {
+    void save_with(const std::function<void()>& before_replace) override {
         if (fail_save) throw wb::SheetError("disk full");
+        if (before_replace) before_replace();
         ++saves;
         mark_saved();
     }
