@@ -43,8 +43,8 @@ constexpr const char* kPrintPolicy =
 
 // The second line: the copy shows nothing on a screen, so the browser lays
 // the page out once, for print, and not first for its window as well. The
-// window's layout of the largest page is a sixth of the printing's peak
-// memory and nothing of it is used in print, where the rule does not apply:
+// window's layout of the largest page is a seventh of the printing's peak
+// memory, and nothing of it is used in print, where the rule does not apply:
 // the printed pages, their pictures, fonts and links are the same.
 constexpr const char* kPrintOnlyLayout = "<style>@media screen { html { display: none } }</style>";
 
