@@ -355,7 +355,7 @@ void Publisher::issues_pdf() {
         try {
             // A file that carries this outline already is left as it is.
             const std::string bytes = pdf_with_outline(issue.target, issue.outline);
-            if (read_file(issue.target) != bytes) write_file_atomic(issue.target, bytes, Sync::Yes);
+            if (!file_holds(issue.target, bytes)) write_file_atomic(issue.target, bytes, Sync::Yes);
             prints_.record(issue.target, issue.inputs);
         } catch (const PdfError& e) {
             s_.Add_Error(issue.year, issue.number, "---", Format("Закладки не вставлены: %s", {std::string(e.what())}));
