@@ -181,13 +181,16 @@ def main():
             else:
                 print("LibreOffice (soffice) is not installed: no ratio")
         if do_publish:
-            if not all(shutil.which(t) for t in ("chromium", "pdf2djvu", "djvused")):
-                print("publish: needs chromium, pdf2djvu and djvused (apt-get install chromium pdf2djvu djvulibre-bin)")
+            browser = shutil.which("chromium-headless-shell") or shutil.which("chromium")
+            if not (browser and all(shutil.which(t) for t in ("pdf2djvu", "djvused"))):
+                print("publish: needs chromium-headless-shell (or chromium), pdf2djvu and djvused "
+                      "(apt-get install chromium-headless-shell pdf2djvu djvulibre-bin)")
                 return
             if not os.path.exists(os.path.join(archive, "all_authors.htm")):
                 for argv in stages:
                     run(argv)
             publish = [cli, "--folder", archive, "--quiet", "publish", "--no-issues"]
+            print(f"printing with {os.path.basename(browser)} (the first found of chromium-headless-shell, chromium)")
             print(f"{'publish':<9} {'wall s':>8} {'CPU s':>8} {'process MB':>11} {'tree MB':>8} {'pages':>6} "
                   f"{'s/page':>7}  CPU counted by")
             for label in ("first", "repeated"):

@@ -153,7 +153,7 @@ if(OGL_LIBZIP_DEPENDS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 endif()
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc | gnumeric, chromium, djvulibre-bin, pdf2djvu")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc | gnumeric, chromium-headless-shell | chromium, djvulibre-bin, pdf2djvu")
 include(CPack)
 
 # The package installs and runs: unpacked into a scratch folder, the

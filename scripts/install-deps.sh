@@ -8,7 +8,7 @@ set -e
 PKGS="build-essential cmake pkg-config libgtest-dev libicu-dev libzip-dev libdeflate-dev zipcmp libpugixml-dev \
 libcli11-dev libmimalloc-dev libqpdf-dev qt6-base-dev qt6-webengine-dev libgl-dev xvfb xauth \
 clang-14 libclang-rt-14-dev clang-format-14 python3 python3-openpyxl python3-xlwt python3-xlrd \
-ccache djvulibre-bin pdf2djvu chromium fonts-dejavu-core qt6-translations-l10n python3-pil \
+ccache djvulibre-bin pdf2djvu chromium chromium-headless-shell fonts-dejavu-core qt6-translations-l10n python3-pil \
 lintian appstream desktop-file-utils man-db poppler-utils"
 if [ -z "$OGL_NO_LIBREOFFICE" ]; then
   PKGS="$PKGS libreoffice-calc-nogui"

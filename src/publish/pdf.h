@@ -26,10 +26,18 @@ public:
 // closed. The same input gives the same bytes.
 std::string pdf_with_outline(const std::filesystem::path& pdf, const Outline& outline);
 
+// The name of the copy of the page `page` ("all_authors") that the browser
+// prints: the page beside it, under a name that starts with a dot.
+inline std::string print_copy_name(const std::string& page) { return "." + page + ".print.htm"; }
+
 // The bytes of a PDF printed by the browser from an archive page, made into a
 // page of the PDF edition: every link into `folder` (an absolute path) made
 // relative to it, `outline` (when given) as its outline, shown when the file
 // is opened, the times of the printing left out, and the producer named.
+// `printed` is named after the page ("all_authors.pdf"). A title that is only
+// the name of the printed copy is left out, with the request to show it: the
+// browser itself puts it there for a page without a title of its own, its
+// headless shell does not, and a reader would see a scratch file's name.
 std::string edition_page(const std::filesystem::path& printed, const std::filesystem::path& folder,
                          const Outline* outline);
 

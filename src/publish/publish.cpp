@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <future>
 #include <memory>
@@ -51,10 +52,17 @@ constexpr const char* kPrintOnlyLayout = "<style>@media screen { html { display:
 struct Tool {
     const char* name;
     const char* package;
+    // Programs that serve as well, tried in turn when the first is missing.
+    std::array<const char*, 2> also{};
 };
 constexpr Tool kDjvused{"djvused", "djvulibre-bin"};
 constexpr Tool kPdf2djvu{"pdf2djvu", "pdf2djvu"};
-constexpr Tool kChromium{"chromium", "chromium"};
+// The browser's headless shell prints the same pages as the browser itself
+// without the browser's window code and without a separate process that puts
+// the printed PDF together: printing the largest page of a full archive
+// peaks a sixth lower in its largest process and at half the memory of all
+// its processes, and takes a tenth less time. The browser itself still does.
+constexpr Tool kChromium{"chromium-headless-shell", "chromium-headless-shell", {"chromium", "chromium-browser"}};
 
 // The programs found on the PATH.
 struct Tools {
@@ -63,7 +71,8 @@ struct Tools {
 
 fs::path require(const Tool& tool) {
     fs::path found = find_tool(tool.name);
-    if (found.empty() && std::string_view(tool.name) == "chromium") found = find_tool("chromium-browser");
+    for (const char* other : tool.also)
+        if (found.empty() && other) found = find_tool(other);
     if (found.empty())
         throw StageError(
             Format("Не найдена программа %0:s, без неё файлы DjVu не создать. Установите пакет "
@@ -232,7 +241,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
     // copy of the page beside it that forbids scripts and everything not in a
     // local file, and the browser has no way out to the network: a title
     // holding a <script> or a picture on a server can neither run nor call out.
-    const fs::path copy = s_.file("." + name + ".print.htm");
+    const fs::path copy = s_.file(print_copy_name(name));
     struct Remove {
         fs::path file;
         ~Remove() {
@@ -247,7 +256,10 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
         return false;
     }
     // The low-end mode's smaller caches in the page's process print the
-    // largest page with a sixth less memory, and the same pages.
+    // largest page with a sixth less memory, and the same pages. Text is laid
+    // out with the fonts' own widths, unhinted: the headless shell hints them
+    // fully by default, which makes lines a little narrower than the browser
+    // itself makes them, and breaks lines and pages elsewhere.
     if (!browser_) {
         std::vector<std::string> argv = {tools_.chromium.string(),
                                          "--headless",
@@ -261,6 +273,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
                                          "--host-resolver-rules=MAP * ~NOTFOUND",
                                          "--proxy-server=127.0.0.1:9",
                                          "--enable-low-end-device-mode",
+                                         "--font-render-hinting=none",
                                          "--user-data-dir=" + (scratch_.dir() / "profile").string()};
         // Chromium refuses to run as root inside its sandbox.
         if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "common/cp1251.h"
 #include "publish/browser.h"
@@ -77,6 +79,31 @@ TEST(Browser, AFailingBrowserEndsThePrintWithItsReason) {
     std::string why;
     EXPECT_FALSE(missing.print("file:///nowhere.htm", dir.path() / "x.pdf", false, std::chrono::seconds(5), why));
     EXPECT_NE(why.find("не удалось запустить программу"), std::string::npos) << cp1251::to_utf8(why);
+}
+
+// The browser found on the PATH is often a script that starts the real one as
+// its child and waits for it: ending the browser ends that child too.
+TEST(Browser, ABrowserEndedForSilenceTakesItsChildrenWithIt) {
+    test::TempFolder dir;
+    const fs::path child_pid = dir.path() / "child.pid";
+    publish::Browser browser(
+        {script(dir.path(), "wrapper", "sleep 60 &\necho $! > '" + child_pid.string() + "'\nwait").string()},
+        dir.path() / "browser.log");
+    std::string why;
+    EXPECT_FALSE(browser.print("file:///nowhere.htm", dir.path() / "x.pdf", false, std::chrono::seconds(1), why));
+    EXPECT_NE(why.find("не ответил вовремя"), std::string::npos) << cp1251::to_utf8(why);
+    std::string pid;
+    std::ifstream(child_pid) >> pid;
+    ASSERT_FALSE(pid.empty());
+    // Gone, or a zombie waiting for whoever adopted it.
+    const auto gone = [&] {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t paren = text.rfind(')');
+        return !stat.is_open() || text.empty() || (paren != std::string::npos && text.compare(paren, 4, ") Z ") == 0);
+    };
+    for (int i = 0; i < 100 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(gone()) << "the browser's child " << pid << " is still running";
 }
 
 }  // namespace

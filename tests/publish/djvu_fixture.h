@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,6 +31,21 @@ struct PublishArchive {
         std::filesystem::create_directories(dir.path() / "bookmarks");
     }
     std::filesystem::path file(const std::filesystem::path& relative) const { return dir.path() / relative; }
+};
+
+// The PATH for one test, put back afterwards.
+class PathGuard {
+public:
+    explicit PathGuard(const std::string& value) {
+        if (const char* p = std::getenv("PATH")) old_ = p;
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
+    PathGuard(const PathGuard&) = delete;
+    PathGuard& operator=(const PathGuard&) = delete;
+
+private:
+    std::string old_;
 };
 
 // The programs the tests call, or empty paths.

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "archive/all_search.h"
@@ -128,6 +130,60 @@ TEST(PdfEdition, PagesLinkThePdfFilesOfTheIssues) {
     EXPECT_NE(outline.find("<li><a href=\"all_search.htm\">Сквозной поиск</a></li>"), std::string::npos);
 }
 
+// The browser gives a page without a title of its own the name of the copy it
+// printed as its title, and asks viewers to show it; its headless shell does
+// neither. The edition's page leaves such a title out, and nothing else.
+TEST(PdfEdition, APrintedCopysNameIsNoTitle) {
+    test::TempFolder dir;
+    struct Case {
+        const char* name;   // of the printed file
+        const char* title;  // in its information dictionary ("" none)
+        const char* prefs;  // its viewer preferences ("" none)
+        bool title_kept;
+        const char* prefs_left;  // the preferences' keys left, "" none at all
+    };
+    const Case cases[] = {
+        {"all_authors", ".all_authors.print.htm", "<< /DisplayDocTitle true /Type /ViewerPreferences >>", false, ""},
+        {"all_authors", ".all_authors.print.htm", "<< /DisplayDocTitle true /HideToolbar true >>", false,
+         "/HideToolbar"},
+        {"all_authors", "Авторский указатель", "<< /DisplayDocTitle true /Type /ViewerPreferences >>", true,
+         "/DisplayDocTitle /Type"},
+        {"all_rubriks", ".all_authors.print.htm", "", true, ""},
+        {"all_content", "", "", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.title);
+        const fs::path printed = dir.path() / (std::string(c.name) + ".pdf");
+        {
+            QPDF pdf;
+            pdf.emptyPDF();
+            QPDFPageDocumentHelper(pdf).addPage(pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                                                    "<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>")),
+                                                false);
+            QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            if (*c.title) info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(cp1251::to_utf8(c.title)));
+            pdf.getTrailer().replaceKey("/Info", info);
+            if (*c.prefs) pdf.getRoot().replaceKey("/ViewerPreferences", QPDFObjectHandle::parse(c.prefs));
+            QPDFWriter writer(pdf, printed.c_str());
+            writer.setStaticID(true);
+            writer.write();
+        }
+        const std::string bytes = publish::edition_page(printed, dir.path(), nullptr);
+        QPDF page;
+        page.processMemoryFile("page", bytes.data(), bytes.size());
+        QPDFObjectHandle info = page.getTrailer().getKey("/Info");
+        EXPECT_EQ(info.hasKey("/Title"), c.title_kept);
+        if (c.title_kept) {
+            EXPECT_EQ(info.getKey("/Title").getUTF8Value(), cp1251::to_utf8(c.title));
+        }
+        QPDFObjectHandle prefs = page.getRoot().getKey("/ViewerPreferences");
+        std::string left;
+        if (prefs.isDictionary())
+            for (const std::string& key : prefs.getKeys()) left += (left.empty() ? "" : " ") + key;
+        EXPECT_EQ(left, c.prefs_left);
+    }
+}
+
 // publish --pdf prints the three pages with relative links and the outline.
 TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
     if (publish::find_tool("chromium").empty()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium";
@@ -154,6 +210,10 @@ TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
         EXPECT_EQ(o[4], E("Сквозной поиск", "all_search.htm"));
         for (const std::string& link : publish::pdf_links(a.file(name)))
             EXPECT_EQ(link.find("file:"), std::string::npos) << link;
+        // The pages have no title of their own: a viewer shows the file's name.
+        QPDF pdf;
+        pdf.processFile(a.file(name).c_str());
+        EXPECT_FALSE(pdf.getTrailer().getKey("/Info").hasKey("/Title"));
     }
     std::set<std::string> targets;
     for (const std::string& link : publish::pdf_links(a.file("all_content.pdf")))
@@ -165,6 +225,64 @@ TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
         if (e.path().filename() != ".oglavlenie") {
             EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
         }
+}
+
+// The browser's headless shell prints when it is installed, the browser
+// itself when not: both break the lines and pages of a long page alike.
+TEST(PdfEdition, TheHeadlessShellPrintsAsTheBrowserDoes) {
+    const fs::path shell = publish::find_tool("chromium-headless-shell"), browser = publish::find_tool("chromium");
+    const fs::path pdftotext = publish::find_tool("pdftotext");
+    if (shell.empty() || browser.empty() || pdftotext.empty())
+        GTEST_SKIP() << "needs both browsers and pdftotext: apt-get install chromium chromium-headless-shell "
+                        "poppler-utils";
+    // A page of many lines of different lengths: a line that only just fits
+    // in one breaks elsewhere in the other when their text widths differ.
+    const char* words[] = {"Луна", "океана", "как",     "новые", "робот",     "цивилизаций", "Мире",   "огород",
+                           "чая",  "звёзд",  "история", "Лазер", "вырастить", "урожай",      "климат", "АЛЕКСАНДРИН"};
+    std::string page = "<h1>Проба</h1>\r\n<ul>\r\n";
+    unsigned seed = 7;
+    for (int item = 0; item < 400; ++item) {
+        page += "<li><a href=\"#x\">";
+        const int count = 6 + item % 9;
+        for (int w = 0; w < count; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            page += std::string(w ? " " : "") + cp1251::from_utf8(words[(seed >> 16) % 16]);
+        }
+        page += "</a>\r\n";
+    }
+    page += "</ul>\r\n";
+
+    std::string texts[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "headless shell" : "browser");
+        Archive a;
+        a.session.content_book = test::small_archive();
+        for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
+        Global_Content_Create(a.session);
+        a.session.errors.clear();
+        test::write_file(a.file("all_rubriks.htm"), page);
+        // The second time the browser itself answers to the shell's name.
+        test::TempFolder bin;
+        const fs::path used = bin.path() / "used";
+        test::write_file(bin.path() / "chromium-headless-shell",
+                         "#!/bin/sh\ntouch '" + used.string() + "'\nexec '" + browser.string() + "' \"$@\"\n");
+        fs::permissions(bin.path() / "chromium-headless-shell", fs::perms::owner_all);
+        std::optional<test::PathGuard> path;
+        if (run == 1) path.emplace(bin.path().string() + ":" + std::getenv("PATH"));
+        PublishOptions pages_only;
+        pages_only.issues = false;
+        pages_only.pdf = true;
+        Publish_DjVu(a.session, pages_only);
+        EXPECT_TRUE(a.session.errors.lines().empty()) << cp1251::to_utf8(a.session.errors.lines().front());
+        EXPECT_EQ(fs::exists(used), run == 1);
+        const auto text = publish::run_tool({pdftotext.string(), a.file("all_rubriks.pdf").string(), "-"});
+        ASSERT_TRUE(text.ok());
+        texts[run] = text.out;
+    }
+    EXPECT_NE(texts[0].find(cp1251::to_utf8("Проба")), std::string::npos);
+    EXPECT_EQ(std::count(texts[0].begin(), texts[0].end(), '\f'), std::count(texts[1].begin(), texts[1].end(), '\f'))
+        << "the page counts differ";
+    EXPECT_TRUE(texts[0] == texts[1]) << "the lines are broken differently";
 }
 
 // A title that holds markup reaches the pages as it is, but printing them
@@ -292,7 +410,8 @@ std::vector<std::string> hits(const std::string& dom) {
                 text += c;
         }
         const std::size_t href = row.find("href=\"");
-        text += "@" + row.substr(href + 6, row.find('"', href + 6) - href - 6);
+        text += '@';
+        text += row.substr(href + 6, row.find('"', href + 6) - href - 6);
         std::string tidy;
         for (const char c : text)
             if (c != '|' || (tidy.empty() || tidy.back() != '|')) tidy += c;

@@ -34,18 +34,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
-// The PATH for one test, put back afterwards.
-class PathGuard {
-public:
-    explicit PathGuard(const std::string& value) {
-        if (const char* p = std::getenv("PATH")) old_ = p;
-        ::setenv("PATH", value.c_str(), 1);
-    }
-    ~PathGuard() { ::setenv("PATH", old_.c_str(), 1); }
-
-private:
-    std::string old_;
-};
+using test::PathGuard;
 
 using Archive = test::PublishArchive;
 
@@ -176,7 +165,7 @@ TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
     };
     const fs::path pdf2djvu = publish::find_tool("pdf2djvu");
     std::vector<Case> cases = {{{}, {true, false}, "djvulibre-bin"}, {{t.djvused}, {false, true}, "pdf2djvu"}};
-    if (!pdf2djvu.empty()) cases.push_back({{t.djvused, pdf2djvu}, {true, true}, "chromium"});
+    if (!pdf2djvu.empty()) cases.push_back({{t.djvused, pdf2djvu}, {true, true}, "chromium-headless-shell"});
     const auto before = snapshot(a.dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.package);

@@ -3,6 +3,7 @@
 #include "publish/pdf_module.h"
 
 #include <map>
+#include <set>
 
 #include "publish/pdf.h"
 
@@ -180,6 +181,16 @@ std::string edition_page(const fs::path& printed, const std::string& prefix, con
     info.removeKey("/CreationDate");
     info.removeKey("/ModDate");
     info.replaceKey("/Creator", QPDFObjectHandle::newString(kEditionCreator));
+    if (string_of(info.getKey("/Title")) == print_copy_name(printed.stem().string())) {
+        info.removeKey("/Title");
+        QPDFObjectHandle preferences = pdf.getRoot().getKey("/ViewerPreferences");
+        if (preferences.isDictionary()) {
+            preferences.removeKey("/DisplayDocTitle");
+            std::set<std::string> left = preferences.getKeys();
+            left.erase("/Type");
+            if (left.empty()) pdf.getRoot().removeKey("/ViewerPreferences");
+        }
+    }
     return written(pdf, printed);
 }
 
