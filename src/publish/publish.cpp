@@ -59,9 +59,9 @@ constexpr Tool kDjvused{"djvused", "djvulibre-bin"};
 constexpr Tool kPdf2djvu{"pdf2djvu", "pdf2djvu"};
 // The browser's headless shell prints the same pages as the browser itself
 // without the browser's window code and without a separate process that puts
-// the printed PDF together: printing the largest page of a full archive
-// peaks a sixth lower in its largest process and at half the memory of all
-// its processes, and takes a tenth less time. The browser itself still does.
+// the printed PDF together: publishing the pages of a full archive peaks a
+// sixth lower in its largest process and a quarter lower in all of them
+// together, and takes a fifth less CPU time. The browser itself still serves.
 constexpr Tool kChromium{"chromium-headless-shell", "chromium-headless-shell", {"chromium", "chromium-browser"}};
 
 // The programs found on the PATH.
