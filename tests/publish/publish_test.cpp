@@ -186,6 +186,19 @@ TEST(PublishIssues, MissingProgramStopsBeforeAnythingIsTouched) {
         EXPECT_EQ(after, before);
         EXPECT_TRUE(a.session.errors.lines().empty());
     }
+
+    // Without the headless shell the browser itself prints (here a stand-in
+    // that fails, so the page's error names it).
+    if (pdf2djvu.empty()) return;
+    for (const auto& e : fs::directory_iterator(bin)) fs::remove(e.path());
+    for (const fs::path& p : {t.djvused, pdf2djvu}) fs::create_symlink(p, bin / p.filename());
+    write_file(bin / "chromium", "#!/bin/sh\necho 'no display here' >&2\nexit 1\n");
+    fs::permissions(bin / "chromium", fs::perms::owner_all);
+    PathGuard path(bin.string());
+    Publish_DjVu(a.session, PublishOptions{false, true});
+    std::string log;
+    for (const std::string& line : a.session.errors.lines()) log += line + "\n";
+    EXPECT_NE(log.find("no display here"), std::string::npos) << cp1251::to_utf8(log);
 }
 
 TEST(PublishIssues, BookmarksInTheCheckingFormatAreRefusedByName) {
