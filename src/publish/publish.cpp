@@ -35,6 +35,8 @@ constexpr const char* kPages[] = {"all_authors", "all_rubriks", "all_content"};
 // How a page becomes DjVu, part of its fingerprint: a page made another way
 // is made again.
 constexpr const char* kDjvuPageHow = "djvu page 2 --dpi=200";
+// The same for a page of the PDF edition; 2: no title naming the printed copy.
+constexpr const char* kPdfPageHow = "pdf page 2";
 
 // The first line of the copy of a page that is printed: no script, nothing
 // from outside the local files.
@@ -386,7 +388,7 @@ void Publisher::page_pdf(const std::string& name, const Outline* archive_outline
         page_error(Format("Нет файла %s.htm: файл %s.pdf не создан", {name, name}));
         return;
     }
-    const std::uint64_t inputs = page_inputs(name, "pdf page 1", archive_outline);
+    const std::uint64_t inputs = page_inputs(name, kPdfPageHow, archive_outline);
     if (prints_.current(target, inputs)) {
         ui_.progress_step(Ui::Bar::Local);
         ui_.progress_step(Ui::Bar::Local);
