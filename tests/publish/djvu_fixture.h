@@ -56,6 +56,12 @@ struct DjvuTools {
     bool ok() const { return !djvused.empty() && !cjb2.empty() && !djvm.empty(); }
 };
 
+// Whether there is no browser for publishing to print with: neither the
+// headless shell nor the browser itself.
+inline bool no_printer() {
+    return publish::find_tool("chromium-headless-shell").empty() && publish::find_tool("chromium").empty();
+}
+
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -37,8 +38,9 @@ OutlineItem E(const char* title, const char* url, std::vector<OutlineItem> child
     return OutlineItem{cp1251::to_utf8(title), url, std::move(children)};
 }
 
-// A PDF of `pages` empty pages, made with the library itself.
-void make_pdf(const fs::path& out, int pages) {
+// A PDF of `pages` empty pages, made with the library itself; `adjust` (when
+// given) changes the document before it is written.
+void make_pdf(const fs::path& out, int pages, const std::function<void(QPDF&)>& adjust = {}) {
     QPDF pdf;
     pdf.emptyPDF();
     for (int i = 0; i < pages; ++i) {
@@ -46,12 +48,29 @@ void make_pdf(const fs::path& out, int pages) {
             QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>"));
         QPDFPageDocumentHelper(pdf).addPage(page, false);
     }
+    if (adjust) adjust(pdf);
     QPDFWriter writer(pdf, out.c_str());
     writer.setStaticID(true);
     writer.write();
 }
 
 using Archive = test::PublishArchive;
+
+// The pages of the small archive for two of its issues, as build makes them.
+void build_pages(Archive& a, layout::IssueFiles files = layout::IssueFiles::Djvu) {
+    a.session.content_book = test::small_archive();
+    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
+    a.session.issue_files = files;
+    Global_Content_Create(a.session);
+}
+
+// publish --pdf --no-issues
+PublishOptions pdf_pages_only() {
+    PublishOptions options;
+    options.issues = false;
+    options.pdf = true;
+    return options;
+}
 
 // Every character of a title survives: PDF text strings hold Unicode.
 TEST(PdfEdition, IssueOutlinesAreTheirBookmarksFilesAndASecondRunChangesNothing) {
@@ -113,10 +132,7 @@ TEST(PdfEdition, IssueOutlinesAreTheirBookmarksFilesAndASecondRunChangesNothing)
 // archive outline names the PDF pages and the search page.
 TEST(PdfEdition, PagesLinkThePdfFilesOfTheIssues) {
     Archive a;
-    a.session.content_book = test::small_archive();
-    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
-    a.session.issue_files = layout::IssueFiles::Pdf;
-    Global_Content_Create(a.session);
+    build_pages(a, layout::IssueFiles::Pdf);
     for (const char* page : {"all_content.htm", "all_authors.htm", "all_rubriks.htm", "all_bookmarks.htm"}) {
         SCOPED_TRACE(page);
         const std::string html = test::read_all(a.file(page));
@@ -154,20 +170,12 @@ TEST(PdfEdition, APrintedCopysNameIsNoTitle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.title);
         const fs::path printed = dir.path() / (std::string(c.name) + ".pdf");
-        {
-            QPDF pdf;
-            pdf.emptyPDF();
-            QPDFPageDocumentHelper(pdf).addPage(pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                                    "<< /Type /Page /MediaBox [0 0 200 300] /Resources << >> >>")),
-                                                false);
+        make_pdf(printed, 1, [&](QPDF& pdf) {
             QPDFObjectHandle info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
             if (*c.title) info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(cp1251::to_utf8(c.title)));
             pdf.getTrailer().replaceKey("/Info", info);
             if (*c.prefs) pdf.getRoot().replaceKey("/ViewerPreferences", QPDFObjectHandle::parse(c.prefs));
-            QPDFWriter writer(pdf, printed.c_str());
-            writer.setStaticID(true);
-            writer.write();
-        }
+        });
         const std::string bytes = publish::edition_page(printed, dir.path(), nullptr);
         QPDF page;
         page.processMemoryFile("page", bytes.data(), bytes.size());
@@ -186,17 +194,11 @@ TEST(PdfEdition, APrintedCopysNameIsNoTitle) {
 
 // publish --pdf prints the three pages with relative links and the outline.
 TEST(PdfEdition, ThePagesBecomePdfWithRelativeLinksAndTheArchiveOutline) {
-    if (publish::find_tool("chromium").empty()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium";
+    if (test::no_printer()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium-headless-shell";
     Archive a;
-    a.session.content_book = test::small_archive();
-    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
-    a.session.issue_files = layout::IssueFiles::Pdf;
-    Global_Content_Create(a.session);
+    build_pages(a, layout::IssueFiles::Pdf);
     a.session.errors.clear();
-    PublishOptions pages_only;
-    pages_only.issues = false;
-    pages_only.pdf = true;
-    Publish_DjVu(a.session, pages_only);
+    Publish_DjVu(a.session, pdf_pages_only());
     EXPECT_TRUE(a.session.errors.lines().empty()) << cp1251::to_utf8(a.session.errors.lines().front());
 
     for (const char* name : {"all_content.pdf", "all_authors.pdf", "all_rubriks.pdf"}) {
@@ -256,9 +258,7 @@ TEST(PdfEdition, TheHeadlessShellPrintsAsTheBrowserDoes) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "headless shell" : "browser");
         Archive a;
-        a.session.content_book = test::small_archive();
-        for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
-        Global_Content_Create(a.session);
+        build_pages(a);
         a.session.errors.clear();
         test::write_file(a.file("all_rubriks.htm"), page);
         // The second time the browser itself answers to the shell's name.
@@ -269,10 +269,7 @@ TEST(PdfEdition, TheHeadlessShellPrintsAsTheBrowserDoes) {
         fs::permissions(bin.path() / "chromium-headless-shell", fs::perms::owner_all);
         std::optional<test::PathGuard> path;
         if (run == 1) path.emplace(bin.path().string() + ":" + std::getenv("PATH"));
-        PublishOptions pages_only;
-        pages_only.issues = false;
-        pages_only.pdf = true;
-        Publish_DjVu(a.session, pages_only);
+        Publish_DjVu(a.session, pdf_pages_only());
         EXPECT_TRUE(a.session.errors.lines().empty()) << cp1251::to_utf8(a.session.errors.lines().front());
         EXPECT_EQ(fs::exists(used), run == 1);
         const auto text = publish::run_tool({pdftotext.string(), a.file("all_rubriks.pdf").string(), "-"});
@@ -288,19 +285,14 @@ TEST(PdfEdition, TheHeadlessShellPrintsAsTheBrowserDoes) {
 // A title that holds markup reaches the pages as it is, but printing them
 // runs no script and fetches nothing from outside.
 TEST(PdfEdition, PrintingRunsNoScriptOfATitle) {
-    if (publish::find_tool("chromium").empty()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium";
+    if (test::no_printer()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium-headless-shell";
     Archive a;
-    a.session.content_book = test::small_archive();
-    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
-    Global_Content_Create(a.session);
+    build_pages(a);
     // The script would write its mark into the page if it ran.
     std::string page = test::read_all(a.file("all_rubriks.htm"));
     page += "<script>document.write('SCRIPT' + 'RAN')</script><img src=\"http://192.0.2.1/x.png\">\r\n";
     write_file_atomic(a.file("all_rubriks.htm"), page);
-    PublishOptions pages_only;
-    pages_only.issues = false;
-    pages_only.pdf = true;
-    Publish_DjVu(a.session, pages_only);
+    Publish_DjVu(a.session, pdf_pages_only());
     ASSERT_TRUE(fs::is_regular_file(a.file("all_rubriks.pdf")));
     const fs::path pdftotext = publish::find_tool("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed: apt-get install poppler-utils";
@@ -314,13 +306,11 @@ TEST(PdfEdition, PrintingRunsNoScriptOfATitle) {
 // page's style sheet draws is printed all the same, a picture it fetches and
 // the rules it keeps for print.
 TEST(PdfEdition, PrintedPagesShowWhatTheirStyleSheetDraws) {
-    if (publish::find_tool("chromium").empty()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium";
+    if (test::no_printer()) GTEST_SKIP() << "Chromium is not installed: apt-get install chromium-headless-shell";
     const fs::path pdftoppm = publish::find_tool("pdftoppm");
     if (pdftoppm.empty()) GTEST_SKIP() << "pdftoppm is not installed: apt-get install poppler-utils";
     Archive a;
-    a.session.content_book = test::small_archive();
-    for (const char* key : {"1992_05", "2003_04"}) a.session.issue_list.add(key);
-    Global_Content_Create(a.session);
+    build_pages(a);
     a.session.errors.clear();
     test::write_file(a.file("mark.svg"),
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" height=\"40\">"
@@ -328,10 +318,7 @@ TEST(PdfEdition, PrintedPagesShowWhatTheirStyleSheetDraws) {
     test::write_file(a.file("all_content.css"),
                      "h1 { background: url(mark.svg); height: 150px; }\r\n"
                      "@media print { h2 { background: #00ff00; } }\r\n");
-    PublishOptions pages_only;
-    pages_only.issues = false;
-    pages_only.pdf = true;
-    Publish_DjVu(a.session, pages_only);
+    Publish_DjVu(a.session, pdf_pages_only());
     EXPECT_TRUE(a.session.errors.lines().empty()) << cp1251::to_utf8(a.session.errors.lines().front());
 
     test::TempFolder out;

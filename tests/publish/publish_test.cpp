@@ -249,13 +249,13 @@ TEST(PublishIssues, WithoutTheContentsWorkbookOnlyThePagesCanRun) {
 // given the archive outline.
 TEST(PublishPages, ArchivePagesBecomeDjvuWithRelativeLinksAndTheArchiveOutline) {
     const DjvuTools t;
-    const fs::path chromium = publish::find_tool("chromium"), pdf2djvu = publish::find_tool("pdf2djvu");
-    if (!t.ok() || chromium.empty() || pdf2djvu.empty()) {
+    const fs::path pdf2djvu = publish::find_tool("pdf2djvu");
+    if (!t.ok() || test::no_printer() || pdf2djvu.empty()) {
         std::printf(
             "SKIPPED: the pages path needs Chromium, pdf2djvu and DjVuLibre: "
-            "apt-get install chromium pdf2djvu djvulibre-bin\n");
-        GTEST_SKIP()
-            << "Chromium, pdf2djvu or DjVuLibre is not installed: apt-get install chromium pdf2djvu djvulibre-bin";
+            "apt-get install chromium-headless-shell pdf2djvu djvulibre-bin\n");
+        GTEST_SKIP() << "Chromium, pdf2djvu or DjVuLibre is not installed: apt-get install chromium-headless-shell "
+                        "pdf2djvu djvulibre-bin";
     }
     Archive a;
     a.session.content_book = test::small_archive();
