@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <future>
@@ -262,7 +263,23 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
     // out with the fonts' own widths, unhinted: the headless shell hints them
     // fully by default, which makes lines a little narrower than the browser
     // itself makes them, and breaks lines and pages elsewhere.
+    //
+    // A page's layout lives in the page process's collected heap, and the
+    // collector paces itself by the script heap's limit: a small limit makes
+    // it free the layout it has replaced sooner while printing, which takes
+    // the largest process down by a sixth again. The pace is set by the
+    // largest page, so that a page twice the size is not printed half as
+    // slowly again. Scripts never run in a print copy, so the script heap
+    // itself stays far below any of these limits.
     if (!browser_) {
+        std::uintmax_t largest = 0;
+        for (const char* page : kPages) {
+            std::error_code size_ec;
+            const std::uintmax_t size = fs::file_size(s_.file(std::string(page) + ".htm"), size_ec);
+            if (!size_ec) largest = std::max(largest, size);
+        }
+        constexpr std::uintmax_t kHeapStep = 64, kPageStep = 3u << 20;
+        const std::uintmax_t heap_mb = kHeapStep * std::max<std::uintmax_t>(1, (largest + kPageStep - 1) / kPageStep);
         std::vector<std::string> argv = {tools_.chromium.string(),
                                          "--headless",
                                          "--disable-gpu",
@@ -276,6 +293,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
                                          "--proxy-server=127.0.0.1:9",
                                          "--enable-low-end-device-mode",
                                          "--font-render-hinting=none",
+                                         "--js-flags=--max-old-space-size=" + std::to_string(heap_mb),
                                          "--user-data-dir=" + (scratch_.dir() / "profile").string()};
         // Chromium refuses to run as root inside its sandbox.
         if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
