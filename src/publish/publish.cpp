@@ -209,6 +209,8 @@ private:
     // Prints DIR/<name>.htm into a PDF of the scratch folder; false (with the
     // error logged) when it fails.
     bool print(const std::string& name, fs::path& pdf, bool tagged);
+    // Starts the browser that prints the pages.
+    void start_browser();
     void page_error(const std::string& message) { s_.Add_Error("----", "--", "---", message); }
     // The fingerprint of what a page's output is made from: the page (or the
     // PDF beside it), its style sheet and pictures, the archive outline and
@@ -231,6 +233,49 @@ bool Publisher::set_outline(const fs::path& djvu, const Outline& outline, std::s
     const ToolResult r = run_tool({tools_.djvused.string(), djvu.string(), "-f", script.string(), "-s"});
     if (!r.ok()) why = reason(r);
     return r.ok();
+}
+
+void Publisher::start_browser() {
+    // The low-end mode's smaller caches in the page's process print the
+    // largest page with a sixth less memory, and the same pages. Text is laid
+    // out with the fonts' own widths, unhinted: the headless shell hints them
+    // fully by default, which makes lines a little narrower than the browser
+    // itself makes them, and breaks lines and pages elsewhere.
+    //
+    // A page's layout lives in the page process's collected heap, and the
+    // collector paces itself by the script heap's limit: a small limit makes
+    // it free the layout it has replaced sooner while printing, which takes
+    // the largest process down by a sixth again. The pace is set by the
+    // largest page, so that a page twice the size is not printed half as
+    // slowly again. Scripts never run in a print copy, so the script heap
+    // itself stays far below any of these limits.
+    std::uintmax_t largest = 0;
+    for (const char* page : kPages) {
+        std::error_code size_ec;
+        const std::uintmax_t size = fs::file_size(s_.file(std::string(page) + ".htm"), size_ec);
+        if (!size_ec) largest = std::max(largest, size);
+    }
+    constexpr std::uintmax_t kHeapStep = 64, kPageStep = 3u << 20;
+    const std::uintmax_t heap_mb = kHeapStep * std::max<std::uintmax_t>(1, (largest + kPageStep - 1) / kPageStep);
+    std::vector<std::string> argv = {tools_.chromium.string(),
+                                     "--headless",
+                                     "--disable-gpu",
+                                     "--no-first-run",
+                                     "--no-default-browser-check",
+                                     "--disable-extensions",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--host-resolver-rules=MAP * ~NOTFOUND",
+                                     "--proxy-server=127.0.0.1:9",
+                                     "--enable-low-end-device-mode",
+                                     "--font-render-hinting=none",
+                                     "--js-flags=--max-old-space-size=" + std::to_string(heap_mb),
+                                     "--user-data-dir=" + (scratch_.dir() / "profile").string()};
+    // Chromium refuses to run as root inside its sandbox.
+    if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
+    argv.push_back("about:blank");
+    browser_ = std::make_unique<Browser>(std::move(argv), scratch_.dir() / "browser.log");
 }
 
 bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
@@ -258,48 +303,7 @@ bool Publisher::print(const std::string& name, fs::path& pdf, bool tagged) {
         page_error(Format("Не удалось напечатать %s.htm в PDF: %s", {name, std::string(e.what())}));
         return false;
     }
-    // The low-end mode's smaller caches in the page's process print the
-    // largest page with a sixth less memory, and the same pages. Text is laid
-    // out with the fonts' own widths, unhinted: the headless shell hints them
-    // fully by default, which makes lines a little narrower than the browser
-    // itself makes them, and breaks lines and pages elsewhere.
-    //
-    // A page's layout lives in the page process's collected heap, and the
-    // collector paces itself by the script heap's limit: a small limit makes
-    // it free the layout it has replaced sooner while printing, which takes
-    // the largest process down by a sixth again. The pace is set by the
-    // largest page, so that a page twice the size is not printed half as
-    // slowly again. Scripts never run in a print copy, so the script heap
-    // itself stays far below any of these limits.
-    if (!browser_) {
-        std::uintmax_t largest = 0;
-        for (const char* page : kPages) {
-            std::error_code size_ec;
-            const std::uintmax_t size = fs::file_size(s_.file(std::string(page) + ".htm"), size_ec);
-            if (!size_ec) largest = std::max(largest, size);
-        }
-        constexpr std::uintmax_t kHeapStep = 64, kPageStep = 3u << 20;
-        const std::uintmax_t heap_mb = kHeapStep * std::max<std::uintmax_t>(1, (largest + kPageStep - 1) / kPageStep);
-        std::vector<std::string> argv = {tools_.chromium.string(),
-                                         "--headless",
-                                         "--disable-gpu",
-                                         "--no-first-run",
-                                         "--no-default-browser-check",
-                                         "--disable-extensions",
-                                         "--disable-background-networking",
-                                         "--disable-component-update",
-                                         "--disable-sync",
-                                         "--host-resolver-rules=MAP * ~NOTFOUND",
-                                         "--proxy-server=127.0.0.1:9",
-                                         "--enable-low-end-device-mode",
-                                         "--font-render-hinting=none",
-                                         "--js-flags=--max-old-space-size=" + std::to_string(heap_mb),
-                                         "--user-data-dir=" + (scratch_.dir() / "profile").string()};
-        // Chromium refuses to run as root inside its sandbox.
-        if (::geteuid() == 0) argv.insert(argv.begin() + 2, "--no-sandbox");
-        argv.push_back("about:blank");
-        browser_ = std::make_unique<Browser>(std::move(argv), scratch_.dir() / "browser.log");
-    }
+    if (!browser_) start_browser();
     std::string why;
     if (!browser_->print(file_url(fs::absolute(copy)), pdf, tagged, std::chrono::seconds(300), why) ||
         !fs::is_regular_file(pdf, ec) || fs::file_size(pdf, ec) == 0) {
